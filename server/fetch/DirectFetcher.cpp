@@ -92,7 +92,7 @@ void ProcessDirectRequest(WebpageInfo& request, std::vector<char>& workBuffer) {
     request.OnDownloaded(request);
 }
 
-void RunDirectFetchThread() {
+void RunDirectFetchThread(int idleMs) {
     ThreadBegin(kThreadName);
     directThreads.fetch_add(1);
     {
@@ -106,9 +106,9 @@ void RunDirectFetchThread() {
                 ProcessDirectRequest(request, workBuffer);
             } else if (slot.Held()) {
                 slot.Release();
-                DirectQueue().WaitForWork(kDirectFetchIdleMs);
+                DirectQueue().WaitForWork(idleMs);
             } else {
-                WaitForDirectPage(kDirectFetchIdleMs);
+                WaitForDirectPage(idleMs);
             }
         }
     }
@@ -116,6 +116,6 @@ void RunDirectFetchThread() {
     ThreadEnd(kThreadName);
 }
 
-bool StartDirectFetchThread(ThreadRegistry& threads) {
-    return threads.Start(RunDirectFetchThread);
+bool StartDirectFetchThread(ThreadRegistry& threads, int idleMs) {
+    return threads.Start([idleMs] { RunDirectFetchThread(idleMs); });
 }

@@ -17,6 +17,8 @@ inline constexpr int kDirectFetchIdleMs = 1000;
 // A failed picture still reaches its handler, with no body, so the attempt is recorded.
 void ProcessDirectRequest(WebpageInfo& request, std::vector<char>& workBuffer);
 
-// The body of a direct fetch thread: takes requests until the stop flag is set.
-void RunDirectFetchThread();
-bool StartDirectFetchThread(ThreadRegistry& threads);
+// The body of a direct fetch thread: takes requests until the stop flag is set, waiting at
+// most `idleMs` at a time on an empty queue (tests lengthen it, so that only a push or the
+// stop can be what ended a wait).
+void RunDirectFetchThread(int idleMs = kDirectFetchIdleMs);
+bool StartDirectFetchThread(ThreadRegistry& threads, int idleMs = kDirectFetchIdleMs);

@@ -21,7 +21,7 @@ const QString kFallbackShell =
 
 } // namespace
 
-PageLoader::PageLoader() {
+PageLoader::PageLoader(int tickMs) : tickMs_(tickMs) {
     EnsureDeliveredFiles();
     const QString shellPath = ProgramDirectory() + kShellName;
     QFile shell(shellPath);
@@ -82,23 +82,23 @@ int PageLoader::Run() {
             return kLoaderCancelled;
         if (StopRequested())
             return kLoaderEndedByStop;
-        LoadedQueue().WaitForWork(kPageLoaderTickMs);
+        LoadedQueue().WaitForWork(tickMs_);
     }
 }
 
-void RunPageLoaderThread(ThreadRegistry& threads) {
+void RunPageLoaderThread(ThreadRegistry& threads, int tickMs) {
     ThreadBegin(kThreadName);
     int result = kLoaderEndedByStop;
     {
-        PageLoader loader;
+        PageLoader loader(tickMs);
         result = loader.Run();
     }
     // Started before this one ends, so the registry never sees the loaders drop to zero.
     if (result == kLoaderCancelled && !StopRequested())
-        StartPageLoaderThread(threads);
+        StartPageLoaderThread(threads, tickMs);
     ThreadEnd(kThreadName);
 }
 
-bool StartPageLoaderThread(ThreadRegistry& threads) {
-    return threads.Start([&threads] { RunPageLoaderThread(threads); });
+bool StartPageLoaderThread(ThreadRegistry& threads, int tickMs) {
+    return threads.Start([&threads, tickMs] { RunPageLoaderThread(threads, tickMs); });
 }

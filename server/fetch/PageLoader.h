@@ -18,7 +18,8 @@ inline constexpr int kPageLoaderTickMs = 2000;
 // OnDocument on this loader's thread.
 class PageLoader {
 public:
-    PageLoader();
+    // `tickMs`: the longest one wait for a page lasts (tests lengthen it).
+    explicit PageLoader(int tickMs = kPageLoaderTickMs);
 
     // Waits for downloaded pages and loads every one that is queued, until the stop flag is set.
     int Run();
@@ -36,9 +37,10 @@ public:
 private:
     QString shellHtml_;
     QString documentUrl_;
+    int tickMs_ = kPageLoaderTickMs;
 };
 
 // A page loader thread (`BeginGetWebpageBase`); a cancelled loader starts its replacement
 // on the same registry.
-void RunPageLoaderThread(ThreadRegistry& threads);
-bool StartPageLoaderThread(ThreadRegistry& threads);
+void RunPageLoaderThread(ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);
+bool StartPageLoaderThread(ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);

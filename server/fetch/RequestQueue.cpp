@@ -100,12 +100,14 @@ bool RequestQueue::WaitForMatch(const std::function<bool(const WebpageInfo&)>& w
     };
     if (wanted)
         ++choosyWaiters_;
+    ++waiters_;
     while (!found() && wakeGeneration_ == generation && !StopRequested()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             break;
         cv_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(kStopSliceMs)));
     }
+    --waiters_;
     if (wanted)
         --choosyWaiters_;
     return found();
@@ -122,6 +124,11 @@ void RequestQueue::WakeAll() {
 void RequestQueue::SetPushListener(std::function<void()> listener) {
     std::lock_guard lock(listenerMutex_);
     listener_ = std::move(listener);
+}
+
+int RequestQueue::Waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiters_;
 }
 
 int RequestQueue::Size() const {

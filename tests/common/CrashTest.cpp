@@ -1,5 +1,6 @@
 #include "common/CrashHandler.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
@@ -74,8 +75,8 @@ TEST_P(CrashProcessTest, LeavesTheDumpAndTellsTheUser) {
     EXPECT_TRUE(dump.contains("crash_helper")); // the map names the program
 
     const QString noticeFile = home.File(QStringLiteral("notice.txt"));
-    for (int i = 0; i < 300 && !QFile::exists(noticeFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(noticeFile); }, 30000))
+        << "the crash notice was never started";
     const QList<QByteArray> notice = readAll(noticeFile).split('\n');
     ASSERT_GE(notice.size(), 2);
     EXPECT_EQ(QString::fromUtf8(notice[0]), home.Path() + dumps[0]);

@@ -379,13 +379,13 @@ TEST(ServerLinkDelivery, AQuestionHeldOpenDoesNotHoldTheSender) {
     int answers = 0;
     QObject::connect(&link, &ServerLink::threadGone, [&](int) {
         ++answers;
-        Pump(800); // the user thinks
+        PumpFor(800); // the user thinks
     });
     CommandChannel serverChannel;
     serverChannel.StartChannel(QString::fromLatin1(ServerLink::kReaderTitle));
     serverChannel.QueueSmall(MakeSmall(CDTNoWebpage, 3));
     ASSERT_TRUE(PumpUntil([&] { return answers > 0; }, 5000));
-    Pump(1500);
+    PumpFor(1500);
     EXPECT_TRUE(serverChannel.WaitUntilIdle(100));
     EXPECT_EQ(answers, 1);
 }

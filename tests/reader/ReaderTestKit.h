@@ -4,6 +4,7 @@
 #include "common/CommandChannel.h"
 #include "reader/ReadingWindows.h"
 #include "reader/ServerLink.h"
+#include "tests/support/Wait.h"
 
 #include <QList>
 #include <QMap>
@@ -77,7 +78,3 @@ int AddFollow(const QString& title, const QList<int>& pages, int deleteFocus = 1
               const QString& lastPostTime = {});
 // A catalogue row alone, its thread file missing; its follow number.
 int AddBareFollow(const QString& title);
-// Pumps events for a while.
-void Pump(int ms);
-// Pumps events until `done` holds; false on time-out.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs);

@@ -7,6 +7,7 @@
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/TestPaths.h"
 
 #include <QElapsedTimer>
@@ -96,11 +97,7 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         options.versionTries = 1;
         runtime.Start(options);
         const int workers = kPageLoaderThreads + kDirectFetchThreads;
-        QElapsedTimer timer;
-        timer.start();
-        while (RunningThreadCount() < workers && timer.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(RunningThreadCount(), workers);
+        ASSERT_TRUE(WaitUntil([&] { return RunningThreadCount() >= workers; }, 30000));
         EXPECT_TRUE(runtime.Stop(15000));
         EXPECT_EQ(RunningThreadCount(), 0);
         EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);

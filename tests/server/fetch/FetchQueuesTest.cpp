@@ -230,25 +230,21 @@ TEST_F(DirectFetchTest, StopFlagDropsAFailedRequestWithoutRetry) {
 }
 
 TEST_F(DirectFetchTest, IdleThreadWakesAtOnceAndEndsSoonAfterStop) {
-    StartDirectFetchThread(threads_);
+    StartDirectFetchThread(threads_, kNeverIdleMs);
     ASSERT_TRUE(WaitUntil([] { return RunningThreadCount() == 1; }));
-    // Let the thread fall asleep on the empty queue first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitUntil([] { return DirectQueue().Waiting() == 1; }, 15000))
+        << "the thread never went to sleep on the empty queue";
 
+    // Only the push can end its wait within the test's time.
     std::atomic<bool> downloaded{false};
     WebpageInfo request = Request(server_.Url("/ok"), TaskGuardRefresh);
     request.OnDownloaded = [&](WebpageInfo&) { downloaded = true; };
-    QElapsedTimer timer;
-    timer.start();
     PushDirect(request, false);
-    ASSERT_TRUE(WaitUntil([&] { return downloaded.load(); }));
-    // Well below the one-second idle period that a sleeping poll would cost.
-    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_TRUE(WaitUntil([&] { return downloaded.load(); }, 20000));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    timer.restart();
-    EXPECT_TRUE(StopAllThreads(3000));
-    EXPECT_LT(timer.elapsed(), 1500);
+    // Asleep again, the thread sees the stop long before its idle period ends.
+    ASSERT_TRUE(WaitUntil([] { return DirectQueue().Waiting() == 1; }, 15000));
+    EXPECT_TRUE(StopAllThreads(20000));
     EXPECT_EQ(RunningThreadCount(), 0);
 }
 
