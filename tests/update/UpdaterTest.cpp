@@ -7,6 +7,7 @@
 #include "tools/updater/SoftDownloader.h"
 #include "tools/updater/UpdateDescription.h"
 #include "tools/updater/UpdateJob.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,5 +243,5 @@ TEST_F(UpdaterTest, TheProgramPreparedByTheReaderDownloadsIntoUpdateOnly) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

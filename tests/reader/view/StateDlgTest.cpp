@@ -3,6 +3,7 @@
 #include "tests/reader/view/ViewTestSupport.h"
 
 #include "skin/CTransparentStatic.h"
+#include <QCoreApplication>
 #include <QImage>
 
 #include <QLabel>

@@ -9,6 +9,7 @@
 #include "tests/server/fetch/RawHttpServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -397,5 +398,5 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }
