@@ -6,7 +6,7 @@ if(have_fetch)
     add_executable(bench_fetch ${CMAKE_CURRENT_LIST_DIR}/fetch/FetchChainBench.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/parse/TypicalPages.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/BenchMainKeepingMemory.cpp)
-    target_link_libraries(bench_fetch PRIVATE quillmere_fetch PkgConfig::BENCH_FETCH_HTTPLIB
-                                              benchmark::benchmark)
+    target_link_libraries(bench_fetch PRIVATE quillmere_fetch quillmere_test_support
+                                              PkgConfig::BENCH_FETCH_HTTPLIB benchmark::benchmark)
     add_dependencies(benchmarks bench_fetch)
 endif()

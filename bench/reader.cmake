@@ -4,6 +4,7 @@
 quillmere_requires(have_view bench_reading_window TARGETS quillmere_reader_view)
 if(have_view)
     add_executable(bench_reading_window ${CMAKE_CURRENT_LIST_DIR}/reader/ReadingWindowBench.cpp)
-    target_link_libraries(bench_reading_window PRIVATE quillmere_reader_view quillmere_reader_model quillmere_store)
+    target_link_libraries(bench_reading_window PRIVATE quillmere_reader_view quillmere_reader_model
+                                                   quillmere_store quillmere_test_support)
     add_dependencies(benchmarks bench_reading_window)
 endif()

@@ -1,5 +1,6 @@
 #include "tests/support/Wait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,11 +13,14 @@ namespace {
 constexpr int kPollMs = 2;
 constexpr int kSliceMs = 10;
 
-// Runs a real event loop for a short slice: deferred deletes and posted events are served as
-// in the program, and the thread sleeps in between instead of spinning.
+// Runs a real event loop until the next batch of events has been served, or at most `ms`:
+// deferred deletes and posted events are served as in the program, the thread sleeps while
+// nothing happens, and the caller looks again as soon as something did.
 void Slice(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

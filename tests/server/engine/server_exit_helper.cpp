@@ -18,13 +18,18 @@
 
 namespace {
 
-bool allWaiting(int threads) {
+// Every worker is inside its wait: the fetch threads and loaders on their queues, the refresh
+// guard on its event, the start-up thread done.
+bool allWaiting(ServerRuntime& runtime, int threads) {
     if (RunningThreadCount() != threads)
         return false;
     if (LogLinesContaining(QStringLiteral("RenovateGuardThread")).filter("begin!").isEmpty() ||
         LogLinesContaining(QStringLiteral("BeginRenovateTianya")).filter("end!").isEmpty())
         return false;
-    return DirectQueue().Size() == 0 && LoadedQueue().Size() == 0 && NavigationQueue().Size() == 0;
+    return DirectQueue().Size() == 0 && LoadedQueue().Size() == 0 &&
+           NavigationQueue().Size() == 0 && DirectQueue().Waiting() == kDirectFetchThreads &&
+           LoadedQueue().Waiting() == kPageLoaderThreads &&
+           runtime.Threads().GuardWake().Waiting() == 1;
 }
 
 } // namespace
@@ -57,14 +62,14 @@ int main(int argc, char** argv) {
     const int threads = kPageLoaderThreads + 1 + kDirectFetchThreads + 1;
     QElapsedTimer timer;
     timer.start();
-    while (!allWaiting(threads)) {
+    while (!allWaiting(runtime, threads)) {
         if (timer.elapsed() > 60000) {
             std::printf("not all waiting: %d threads\n", RunningThreadCount());
             return 3;
         }
         app.processEvents(QEventLoop::AllEvents, 20);
     }
-    // Long enough for every loop to be inside its wait.
+    // The navigating loader waits on an inbox of its own that shows nothing: a moment for it.
     timer.restart();
     while (timer.elapsed() < 300)
         app.processEvents(QEventLoop::AllEvents, 20);
