@@ -213,8 +213,7 @@ void QuietGuardPass(int follows) {
     const ProcessUse quietEnd = UseOf(run.server->Pid());
     const ProcessUse beforePass = UseOf(run.server->Pid());
     const qint64 passFrom = run.reader->ElapsedMs();
-    if (!PumpUntil([&] { return reportsAfter(passFrom) >= follows; },
-                               kGuardIntervalMs + 60000)) {
+    if (!PumpUntil([&] { return reportsAfter(passFrom) >= follows; }, kGuardIntervalMs + 60000)) {
         std::printf("the guard pass did not report every follow\n");
         return;
     }

@@ -1,7 +1,7 @@
 #include "common/CrashHandler.h"
 #include "tests/support/TempHome.h"
-#include "tests/support/Wait.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>

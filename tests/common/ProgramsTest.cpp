@@ -128,7 +128,8 @@ TEST_F(ProgramsTest, ReaderStartsTheServerAndClosingItEndsBoth) {
     for (qint64 pid : ProgramProcesses(QStringLiteral("Quillmere"), homePath()))
         ::kill(static_cast<pid_t>(pid), SIGTERM);
     EXPECT_TRUE(WaitUntil(
-        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); }, 30000));
+        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); },
+        30000));
     EXPECT_TRUE(WaitUntil(
         [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
         30000));
@@ -168,13 +169,16 @@ TEST_F(ProgramsTest, DisplayEndedUnderTheProgramsLeavesNoServerBehind) {
     ASSERT_TRUE(first.Ready());
     startOnDisplay(first);
     ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 20000));
-    const QList<qint64> firstServer = ProgramProcesses(QStringLiteral("QuillmereServer"), homePath());
+    const QList<qint64> firstServer =
+        ProgramProcesses(QStringLiteral("QuillmereServer"), homePath());
 
     first.End();
     EXPECT_TRUE(WaitUntil(
-        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); }, 30000));
+        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); },
+        30000));
     EXPECT_TRUE(WaitUntil(
-        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); }, 30000))
+        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
+        30000))
         << "the server outlived the display";
 
     XServer second;

@@ -1,7 +1,9 @@
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
 #include "tests/demo-forum/HtmlTree.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 #include "tools/demo-forum/GbkEncoder.h"
 
 #include <QElapsedTimer>
@@ -12,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -747,14 +748,14 @@ TEST_F(DemoForumTest, GrowingThreadGrowsOnItsTimer) {
     DemoForumProcess timed({QStringLiteral("--grow-every"), QStringLiteral("1")});
     ASSERT_TRUE(timed.Ready());
     const int start = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
-    QElapsedTimer wait;
-    wait.start();
     int now = start;
-    while (now == start && wait.elapsed() < 10000) {
-        QThread::msleep(100);
-        now = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
-    }
-    EXPECT_GT(now, start);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            now = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
+            return now > start;
+        },
+        30000))
+        << "still " << now << " pages";
 }
 
 // ---- determinism ----

@@ -308,8 +308,7 @@ TEST_F(ServerEndToEnd, FollowingAMiddlePageStoresTheThreadFromItsFirstPage) {
     EXPECT_EQ(row.webpageUrl, t.firstPage);
     EXPECT_EQ(row.webpageName, t.title);
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
-    ASSERT_TRUE(
-        PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 
@@ -362,8 +361,7 @@ TEST_F(ServerEndToEnd, LongThreadGetsItsNewestPagesThenItsFirstTenThenWhatTheRea
     const int focus = row.focusPageNo;
     const QList<int> strategy = range(1, 10) + range(t.pages - 20, t.pages);
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, strategy, 60000));
-    ASSERT_TRUE(
-        PumpUntil([&] { return reportedPages(focus).size() == strategy.size(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == strategy.size(); }, 10000));
     // Time for a page beyond the plan to be stored, if one were to be.
     PumpFor(600);
     QList<int> stored;
@@ -408,8 +406,7 @@ TEST_F(ServerEndToEnd, GuardStoresANewPageAndTheReaderRefreshAnswers) {
 
     control(QStringLiteral("/__control/grow?thread=1004"));
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, {t.pages + 1}, 15000));
-    ASSERT_TRUE(
-        PumpUntil([&] { return reportedPages(focus).contains(t.pages + 1); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).contains(t.pages + 1); }, 5000));
 
     // The reader's own refresh with nothing new answers after one download.
     from = reader->All().size();
@@ -449,8 +446,8 @@ TEST_F(ServerEndToEnd, PicturesAreStoredOnceAndReportedWithTheirPosts) {
 
     // Each picture is reported once, with the stored posts that showed it when it arrived: a
     // picture shown in several posts (the sticker) comes with several entries, each a real post.
-    ASSERT_TRUE(PumpUntil(
-        [&] { return reader->OfCode(CDTGetImg).size() >= addresses.size(); }, 10000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return reader->OfCode(CDTGetImg).size() >= addresses.size(); }, 10000));
     QSet<QString> reported;
     int groupedReports = 0;
     for (const auto* r : reader->OfCode(CDTGetImg)) {
@@ -871,8 +868,7 @@ TEST_F(ServerWithPersistentFaults, TheNextStartCompletesWhatTheFirstWalkMissed) 
 
     restartServer();
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 60000));
-    ASSERT_TRUE(
-        PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 
@@ -928,7 +924,7 @@ TEST_F(ServerEndToEnd, AFloodOfIdleConnectionsLeavesTheChannelWorking) {
         const int error = errno;
         ::close(fd);
         if (error != EAGAIN)
-            break; // the listener is gone
+            break;  // the listener is gone
         PumpFor(2); // the backlog is full: let the server take some
     }
     std::cout << "flood connections opened: " << flood.size() << '\n';

@@ -2,7 +2,6 @@
 
 #include "tests/support/Wait.h"
 
-
 SmallMessage StandInReader::Received::Small() const {
     SmallMessage small;
     std::memcpy(&small, record.bytes, sizeof small);

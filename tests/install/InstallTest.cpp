@@ -37,9 +37,7 @@ protected:
         ASSERT_TRUE(install.waitForFinished(120000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     }
-    void TearDown() override {
-        KillProgramProcesses({Reader(), Server()}, HomePath());
-    }
+    void TearDown() override { KillProgramProcesses({Reader(), Server()}, HomePath()); }
     QString Installed(const QString& relative) const {
         return prefix_ + QLatin1Char('/') + relative;
     }
@@ -114,7 +112,8 @@ TEST_F(InstallTest, TheInstalledReaderStartsTheInstalledServerAndUsesTheInstalle
     reader.start(Reader(), {QStringLiteral("--home"), HomePath()});
     ASSERT_TRUE(reader.waitForStarted(10000));
 
-    ASSERT_TRUE(WaitUntil([&] { return ProgramProcesses(Server(), HomePath()).size() == 1; }, 20000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return ProgramProcesses(Server(), HomePath()).size() == 1; }, 20000))
         << "the installed server did not start";
     CommandChannel probe;
     probe.StartChannel(QStringLiteral("QuillmereServerMainDlg"));

@@ -168,8 +168,7 @@ TEST_F(SearchServerTest, PagesTheServerStoresAreFoundAtOnce) {
             ASSERT_FALSE(expected.isEmpty()) << c.words;
         }
         // The server indexes stored pages moments after storing them.
-        PumpUntil([&] { return hitsOf(words, shortThread.focusPageNo) == expected; },
-                          20000);
+        PumpUntil([&] { return hitsOf(words, shortThread.focusPageNo) == expected; }, 20000);
         EXPECT_EQ(hitsOf(words, shortThread.focusPageNo), expected) << c.words;
     }
 

@@ -1,13 +1,14 @@
 #include "common/ProgramDirectory.h"
 #include "reader/SoftUpdate.h"
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestRun.h"
 #include "tools/updater/CUpdateSoftDlg.h"
 #include "tools/updater/SoftDownloader.h"
 #include "tools/updater/UpdateDescription.h"
 #include "tools/updater/UpdateJob.h"
-#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QDir>

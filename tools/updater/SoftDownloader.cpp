@@ -96,8 +96,7 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
     t.cancel = &cancel;
 
     CURL* h = easy.Get();
-    easy.PrepareGet(address.toUtf8(), "http,https", limits.connectTimeoutMs,
-                    limits.receiveStallMs);
+    easy.PrepareGet(address.toUtf8(), "http,https", limits.connectTimeoutMs, limits.receiveStallMs);
     // A length announced above the bound is refused before any byte is written.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);

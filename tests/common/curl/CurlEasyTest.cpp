@@ -69,11 +69,11 @@ TEST(CurlEasy, PreparedGetFollowsRedirectsWithinBoundsAndBypassesTheProxyForLoop
     server.Http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("page", "text/html");
     });
-    server.Http().Get(R"(/hop/(\d+))", [&](const httplib::Request& request,
-                                           httplib::Response& response) {
-        const int left = std::stoi(request.matches[1]);
-        response.set_redirect(left == 0 ? "/page" : "/hop/" + std::to_string(left - 1));
-    });
+    server.Http().Get(
+        R"(/hop/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+            const int left = std::stoi(request.matches[1]);
+            response.set_redirect(left == 0 ? "/page" : "/hop/" + std::to_string(left - 1));
+        });
     server.Http().Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("ftp://127.0.0.1/file");
     });

@@ -197,11 +197,13 @@ TEST_F(ShowCtlTest, PicturesFromTheHomeAreShown) {
     ASSERT_TRUE(image.save(home.File("Img/7 #1.png")));
     view.AppendPost({3, QStringLiteral("甲"), kTime, QStringLiteral("有图"), {}});
     ASSERT_TRUE(Insert(3, QStringLiteral("甲"), kTime, home.File("Img/7 #1.png")));
-    EXPECT_TRUE(PumpUntil([&] {
-        return Eval(QStringLiteral("(function(){var i=document.images[0];"
-                                   "return !!(i && i.complete && i.naturalWidth==40);})()"))
-            .toBool();
-    }, 20000));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Eval(QStringLiteral("(function(){var i=document.images[0];"
+                                       "return !!(i && i.complete && i.naturalWidth==40);})()"))
+                .toBool();
+        },
+        20000));
 }
 
 TEST_F(ShowCtlTest, ClickingALinkOpensNoWindowButNamesTheSentinel) {

@@ -7,8 +7,8 @@
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "tests/support/TempHome.h"
-#include "tests/support/Wait.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -8,8 +8,8 @@
 #include "tests/server/fetch/LoopbackServer.h"
 #include "tests/server/fetch/RawHttpServer.h"
 #include "tests/support/TempHome.h"
-#include "tests/support/Wait.h"
 #include "tests/support/TestRun.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -266,10 +266,12 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
     wrong.type = TaskLogin;
     wrong.SetLogin("reader", "secret", "XXXX");
     QueueBrowse(server.Url("/login"), wrong, handler, false);
-    ASSERT_TRUE(PumpUntil([&] {
-        std::lock_guard lock(answersMutex);
-        return !answers.isEmpty() && !answers.last().isEmpty();
-    }, 15000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard lock(answersMutex);
+            return !answers.isEmpty() && !answers.last().isEmpty();
+        },
+        15000));
     {
         std::lock_guard lock(answersMutex);
         EXPECT_EQ(answers.last(), "验证码错误");
