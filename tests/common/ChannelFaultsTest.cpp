@@ -121,8 +121,9 @@ TEST_F(ChannelFaultsTest, AFloodOfIdleConnectionsNeverDeafensTheReceiver) {
     int opened = 0;
     if (flooded && ::read(done[0], &opened, sizeof opened) != sizeof opened)
         opened = -1; // the child ended without a report
-    // Long enough for the listener check to have run after the flood.
-    PumpFor(kListenerCheckMs + 500);
+    // The listener check runs after the flood, and finds it listening (or opens it again).
+    const int checks = receiver.ListenerChecks();
+    EXPECT_TRUE(PumpUntil([&] { return receiver.ListenerChecks() > checks; }, 30000));
     std::cout << "connections held at most during the flood: " << mostHeld << '\n';
 
     EXPECT_TRUE(flooded);

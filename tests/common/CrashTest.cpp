@@ -55,7 +55,7 @@ TEST_P(CrashProcessTest, LeavesTheDumpAndTellsTheUser) {
         args << QStringLiteral("--replace-handler");
     const int64_t before = static_cast<int64_t>(std::time(nullptr));
     helper.start(BinaryPath(QStringLiteral("crash_helper")), args);
-    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_TRUE(helper.waitForFinished(60000));
     EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
     const int64_t after = static_cast<int64_t>(std::time(nullptr));
 

@@ -93,6 +93,24 @@ bool noBlankChildren(const GumboNode* node) {
     return true;
 }
 
+// The rows of the version page's table (in its body), or none when the table is missing.
+std::vector<const GumboNode*> VersionRows(const HtmlTree& tree) {
+    const GumboNode* table = tree.ById(QStringLiteral("SoftVerUpdate"));
+    if (!table)
+        return {};
+    const auto bodyNodes = HtmlTree::ChildNodes(table);
+    if (bodyNodes.empty() || !HtmlTree::IsTag(bodyNodes[0], GUMBO_TAG_TBODY))
+        return {};
+    return HtmlTree::ChildNodes(bodyNodes[0]);
+}
+
+// Whether a version row's range (its first two cells) holds the reader's version.
+bool CoversReader(const GumboNode* row) {
+    const auto cells = HtmlTree::ChildNodes(row);
+    return cells.size() >= 2 && QStringLiteral("0.93") >= HtmlTree::Text(cells[0]) &&
+           QStringLiteral("0.93") <= HtmlTree::Text(cells[1]);
+}
+
 class DemoForumTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(forum.Ready()) << "the forum did not start"; }
@@ -448,18 +466,14 @@ TEST_F(DemoForumTest, VersionPageTableHasSixCellRowsAndARowForTheReadersVersion)
                                  QStringLiteral("/Quillmere/SoftVer.html"));
     ASSERT_EQ(a.status, 200);
     HtmlTree tree(a.body);
-    const GumboNode* table = tree.ById(QStringLiteral("SoftVerUpdate"));
-    ASSERT_TRUE(table);
-    const auto bodyNodes = HtmlTree::ChildNodes(table);
-    ASSERT_FALSE(bodyNodes.empty());
-    ASSERT_TRUE(HtmlTree::IsTag(bodyNodes[0], GUMBO_TAG_TBODY));
+    const auto rows = VersionRows(tree);
+    ASSERT_FALSE(rows.empty());
     bool covers = false;
-    for (const GumboNode* row : HtmlTree::ChildNodes(bodyNodes[0])) {
+    for (const GumboNode* row : rows) {
         const auto cells = HtmlTree::ChildNodes(row);
         ASSERT_EQ(cells.size(), 6u);
         EXPECT_EQ(HtmlTree::Links(cells[5]).size(), 3u);
-        const QString from = HtmlTree::Text(cells[0]), to = HtmlTree::Text(cells[1]);
-        covers = covers || (QStringLiteral("0.93") >= from && QStringLiteral("0.93") <= to);
+        covers = covers || CoversReader(row);
     }
     EXPECT_TRUE(covers);
 }
@@ -469,13 +483,12 @@ TEST_F(DemoForumTest, VersionOfferNoneLeavesTheReadersVersionUncovered) {
     ASSERT_TRUE(none.Ready());
     const HttpAnswer a = HttpGet(none.Port(), none.Host(QStringLiteral("www.quillmere")),
                                  QStringLiteral("/Quillmere/SoftVer.html"));
+    ASSERT_EQ(a.status, 200);
     HtmlTree tree(a.body);
-    const GumboNode* body = HtmlTree::ChildNodes(tree.ById(QStringLiteral("SoftVerUpdate"))).at(0);
-    for (const GumboNode* row : HtmlTree::ChildNodes(body)) {
-        const auto cells = HtmlTree::ChildNodes(row);
-        EXPECT_FALSE(QStringLiteral("0.93") >= HtmlTree::Text(cells[0]) &&
-                     QStringLiteral("0.93") <= HtmlTree::Text(cells[1]));
-    }
+    const auto rows = VersionRows(tree);
+    ASSERT_FALSE(rows.empty()) << "no rows at all would cover nothing trivially";
+    for (const GumboNode* row : rows)
+        EXPECT_FALSE(CoversReader(row));
 }
 
 TEST_F(DemoForumTest, DiscountListRowsHaveEightCellsWithNumbersInTheLastTwo) {

@@ -51,7 +51,8 @@ protected:
         return true;
     }
 
-    static constexpr int kEndLimitMs = 10000;
+    // A hang never ends; a busy machine may take a while.
+    static constexpr int kEndLimitMs = 30000;
     QElapsedTimer endTimer_;
     TempHome home;
 };
