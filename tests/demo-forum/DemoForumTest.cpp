@@ -295,6 +295,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{1002, 4, Where::Middle}, PageCase{1002, 4, Where::Last},
                       PageCase{1003, 4, Where::Middle}));
 
+// GBK pages: what GBK cannot hold becomes one '?' per character, and bytes that are no GBK
+// text decode to nothing rather than to a guess.
+TEST(GbkText, EncodesWithOneReplacementPerMissingCharacterAndRefusesBrokenBytes) {
+    struct Case {
+        QString text;
+        QString roundTrip;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("天涯 abc"), QStringLiteral("天涯 abc")},
+        {QStringLiteral("a😀b"), QStringLiteral("a?b")},
+        {QStringLiteral("😀😀"), QStringLiteral("??")},
+        {QStringLiteral("末尾😀"), QStringLiteral("末尾?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(DecodeGbk(EncodeGbk(c.text)), c.roundTrip);
+    }
+    EXPECT_EQ(EncodeGbk(QStringLiteral("天")).size(), 2);
+    EXPECT_TRUE(DecodeGbk(QByteArray("ab\x81", 3)).isEmpty());
+    EXPECT_TRUE(DecodeGbk(QByteArray("\xff\xff")).isEmpty());
+}
+
 TEST_F(DemoForumTest, ThreadListHasTheThreadKindsTheTestsAndTheDemoNeed) {
     const HttpAnswer a =
         HttpGet(forum.Port(), QStringLiteral("127.0.0.1"), QStringLiteral("/__control/threads"));
