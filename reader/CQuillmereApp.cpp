@@ -80,7 +80,7 @@ int CQuillmereApp::Run(int argc, char** argv) {
     ClearPictureDirectory();
 
     // The reader listens before the server starts, so the server's first record finds it.
-    ServerLink link;
+    ServerLink link(runtime_.Channel());
     link.Start(&CQuillmereApp::StartServer);
     if (!quitWhenShown)
         StartServer();
@@ -92,7 +92,7 @@ int CQuillmereApp::Run(int argc, char** argv) {
     flags.reply = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("Reply"), 1);
     flags.getImg = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1);
 
-    ReadingModelRegistry modelRegistry;
+    ReadingModelRegistry modelRegistry(&runtime_.Threads());
     ReadingWindowRegistry windowRegistry(modelRegistry, {});
     FollowModels models(modelRegistry);
     RegistryReadingWindows windows(modelRegistry, windowRegistry, link);

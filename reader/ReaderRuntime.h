@@ -2,7 +2,6 @@
 
 #include "common/CommandChannel.h"
 #include "common/CrashHandler.h"
-#include "common/ProcessInstance.h"
 #include "common/ThreadRegistry.h"
 
 // The reader's owner of everything its threads share: the channel and its sender thread,
@@ -20,7 +19,6 @@ public:
 private:
     CrashHandlerWatch crashWatch_;
     CommandChannel channel_;
-    ProcessInstance<CommandChannel> channelInstance_{channel_};
     // Last, so it goes first: its threads use everything above.
     ThreadRegistry threads_;
 };

@@ -42,8 +42,8 @@ PictureStoredInfo decodePictures(const LargeMessage& record) {
 
 } // namespace
 
-ServerLink::ServerLink(CommandChannel* channel, QObject* parent)
-    : QObject(parent), channel_(channel ? *channel : CommandChannel::Process()) {}
+ServerLink::ServerLink(CommandChannel& channel, QObject* parent)
+    : QObject(parent), channel_(channel) {}
 
 ServerLink::~ServerLink() {
     channel_.SetPeerMissingCallback({});

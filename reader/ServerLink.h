@@ -39,7 +39,7 @@ public:
     static constexpr const char* kServerTitle = "QuillmereServerMainDlg";
 
     // Sends through `channel`, by default the process's channel.
-    explicit ServerLink(CommandChannel* channel = nullptr, QObject* parent = nullptr);
+    explicit ServerLink(CommandChannel& channel, QObject* parent = nullptr);
     ~ServerLink() override;
 
     // Listens as the reader's window and starts the channel towards the server; `startServer`

@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
         return 1;
     // Outlives everything the program starts and goes before any static.
     ReaderRuntime runtime;
-    CQuillmereApp reader;
+    CQuillmereApp reader(runtime);
     return reader.Run(argc, argv);
 }

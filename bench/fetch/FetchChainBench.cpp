@@ -42,7 +42,7 @@ public:
         for (int i = 0; i < count; ++i) {
             PageTask task;
             task.type = TaskGuardRefresh;
-            QueueDownload(
+            queues_.QueueDownload(
                 PageUrl(i), task,
                 [this](WebpageInfo& request, bool&, bool) {
                     benchmark::DoNotOptimize(request.Document.get());
@@ -83,7 +83,8 @@ private:
         serverThread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        StartFetchThreads(threads_, nullptr, 0);
+        threads_.AddStopListener([this] { queues_.Stop(); });
+        StartFetchThreads(threads_, queues_, nullptr, 0);
         // Let every consumer reach its idle wait, so the first measured page finds them asleep.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 #include "common/ThreadRegistry.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/parse/PageDocumentBuilder.h"
 
 #include <QFile>
@@ -21,7 +20,8 @@ const QString kFallbackShell =
 
 } // namespace
 
-PageLoader::PageLoader() {
+PageLoader::PageLoader(FetchQueues& queues, const ThreadRegistry& threads)
+    : queues_(queues), threads_(threads) {
     EnsureDeliveredFiles();
     const QString shellPath = ProgramDirectory() + kShellName;
     QFile shell(shellPath);
@@ -51,7 +51,7 @@ bool PageLoader::HandHtml(WebpageInfo& request) {
 
 bool PageLoader::LoadQueuedPages() {
     WebpageInfo request;
-    while (PopLoaded(&request)) {
+    while (queues_.PopLoaded(&request)) {
         if (request.OnDownloaded && request.bodyLength > 0) {
             try {
                 if (!HandHtml(request)) {
@@ -76,29 +76,29 @@ bool PageLoader::LoadQueuedPages() {
 
 int PageLoader::Run() {
     while (true) {
-        if (StopRequested())
+        if (threads_.StopRequested())
             return kLoaderEndedByStop;
         if (!LoadQueuedPages())
             return kLoaderCancelled;
-        if (StopRequested())
+        if (threads_.StopRequested())
             return kLoaderEndedByStop;
-        LoadedQueue().WaitForWork(kPageLoaderTickMs);
+        queues_.loaded.WaitForWork(kPageLoaderTickMs);
     }
 }
 
-void RunPageLoaderThread(ThreadRegistry& threads) {
-    ThreadBegin(kThreadName);
+void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues) {
+    threads.Begin(kThreadName);
     int result = kLoaderEndedByStop;
     {
-        PageLoader loader;
+        PageLoader loader(queues, threads);
         result = loader.Run();
     }
     // Started before this one ends, so the registry never sees the loaders drop to zero.
-    if (result == kLoaderCancelled && !StopRequested())
-        StartPageLoaderThread(threads);
-    ThreadEnd(kThreadName);
+    if (result == kLoaderCancelled && !threads.StopRequested())
+        StartPageLoaderThread(threads, queues);
+    threads.End(kThreadName);
 }
 
-bool StartPageLoaderThread(ThreadRegistry& threads) {
-    return threads.Start([&threads] { RunPageLoaderThread(threads); });
+bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues) {
+    return threads.Start([&threads, &queues] { RunPageLoaderThread(threads, queues); });
 }

@@ -105,9 +105,9 @@ TEST_F(LogTest, UnwritableFileLeavesTheLogAlone) {
 
 TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     ThreadRegistry registry;
-    std::thread([] {
-        ThreadBegin(QStringLiteral("Worker"));
-        ThreadEnd(QStringLiteral("Worker"));
+    std::thread([&] {
+        registry.Begin(QStringLiteral("Worker"));
+        registry.End(QStringLiteral("Worker"));
     }).join();
     auto begins = LogLinesContaining(QStringLiteral("begin!"));
     auto ends = LogLinesContaining(QStringLiteral("end!"));
@@ -117,38 +117,38 @@ TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     EXPECT_TRUE(begins[0].endsWith(QStringLiteral("begin! Thread num=1  ")));
     EXPECT_TRUE(ends[0].endsWith(QStringLiteral("end! Thread num=0  ")));
     // A thread ending during normal running does not signal the all-ended event.
-    EXPECT_FALSE(AllThreadsEndedSignalled());
+    EXPECT_FALSE(registry.AllEndedSignalled());
 
-    // A worker that watches the stop flag ends when StopAllThreads asks.
+    // A worker that watches the stop flag ends when StopAll asks.
     std::atomic<bool> started{false};
     std::thread worker([&] {
-        ThreadBegin(QStringLiteral("Loop"));
+        registry.Begin(QStringLiteral("Loop"));
         started = true;
-        while (!StopRequested())
+        while (!registry.StopRequested())
             registry.GuardWake().WaitFor(5000);
-        ThreadEnd(QStringLiteral("Loop"));
+        registry.End(QStringLiteral("Loop"));
     });
     while (!started)
         std::this_thread::yield();
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_TRUE(StopAllThreads(15000));
+    EXPECT_TRUE(registry.StopAll(15000));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     worker.join();
     EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);
 }
 
-TEST_F(LogTest, StopAllThreadsWarnsAboutAThreadThatStaysAlive) {
+TEST_F(LogTest, StopAllWarnsAboutAThreadThatStaysAlive) {
     ThreadRegistry registry;
     std::atomic<bool> release{false};
     std::thread stubborn([&] {
-        ThreadBegin(QStringLiteral("Stubborn"));
+        registry.Begin(QStringLiteral("Stubborn"));
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ThreadEnd(QStringLiteral("Stubborn"));
+        registry.End(QStringLiteral("Stubborn"));
     });
-    while (RunningThreadCount() == 0)
+    while (registry.Running() == 0)
         std::this_thread::yield();
-    EXPECT_FALSE(StopAllThreads(100));
+    EXPECT_FALSE(registry.StopAll(100));
     EXPECT_EQ(LogLinesContaining(QStringLiteral("Some thread no exit")).size(), 1);
     release = true;
     stubborn.join();

@@ -35,7 +35,7 @@ protected:
 
     TempHome home;
     CommandChannel channel;
-    ServerLink link{&channel};
+    ServerLink link{channel};
     // Ends before the channel, so a delivery in progress is never left waiting for it.
     FakeServer server;
     MessageRecorder messages;

@@ -170,7 +170,7 @@ TEST(AddFollowDialog, SendsTheAcceptedAddressAndWaitsForTheAnswer) {
     home.WriteFile(QStringLiteral("Quillmere.ini"), "[Hosts]\nForumBareHost=forum.localhost\n");
     ReloadHosts();
     CommandChannel channel;
-    ServerLink link(&channel);
+    ServerLink link(channel);
     FakeServer server;
     link.Start({});
     MessageRecorder messages;
@@ -219,7 +219,7 @@ LoginAnswerInfo answer(int result, bool withPicture) {
 TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     TempHome home;
     CommandChannel channel;
-    ServerLink link(&channel);
+    ServerLink link(channel);
     FakeServer server;
     link.Start({});
     MessageRecorder messages;
@@ -271,7 +271,7 @@ TEST(LoginDialog, TakesTheRememberedAccount) {
     TempHome home;
     home.WriteFile(QStringLiteral("Quillmere.ini"), "[Base]\nUserName=saved\n");
     CommandChannel channel;
-    ServerLink link(&channel);
+    ServerLink link(channel);
     TheLoginState() = {};
     {
         CLoginDlg dialog(&link);

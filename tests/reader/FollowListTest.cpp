@@ -56,7 +56,7 @@ protected:
 
     TempHome home;
     CommandChannel channel;
-    ServerLink link{&channel};
+    ServerLink link{channel};
     // Ends before the channel, so a delivery in progress is never left waiting for it.
     FakeServer server;
     ReadingModelRegistry registry;

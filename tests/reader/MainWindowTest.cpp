@@ -53,7 +53,7 @@ protected:
 
     TempHome home;
     CommandChannel channel;
-    ServerLink link{&channel};
+    ServerLink link{channel};
     // Ends before the channel, so a delivery in progress is never left waiting for it.
     FakeServer server;
     ReadingModelRegistry registry;
@@ -373,7 +373,7 @@ TEST_F(MainWindow, StaleFollowCheckRunsByItselfAfterItsDelay) {
 TEST(ServerLinkDelivery, AQuestionHeldOpenDoesNotHoldTheSender) {
     TempHome home;
     CommandChannel readerChannel;
-    ServerLink link(&readerChannel);
+    ServerLink link(readerChannel);
     link.SetStallLimitMs(200);
     ASSERT_TRUE(link.Start({}));
     int answers = 0;

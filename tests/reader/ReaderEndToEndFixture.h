@@ -89,7 +89,7 @@ protected:
     // The reader's link, models and main window, as a start of the program makes them.
     void startReader() {
         channel = std::make_unique<CommandChannel>();
-        link = std::make_unique<ServerLink>(channel.get());
+        link = std::make_unique<ServerLink>(*channel);
         QObject::connect(link.get(), &ServerLink::serverRunning, [this] { ++serverRuns; });
         QObject::connect(link.get(), &ServerLink::followAnswered,
                          [this](int result, int followNo, const QString&) {

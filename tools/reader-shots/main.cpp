@@ -127,13 +127,13 @@ int main(int argc, char** argv) {
     });
     SetBrowserOpener([](const QString&) {});
 
-    ServerLink link;
+    ServerLink link(runtime.Channel());
     int runs = 0;
     QObject::connect(&link, &ServerLink::serverRunning, [&] { ++runs; });
     link.Start([] { ServerLauncher::Start(); });
     ServerLauncher::Start();
 
-    ReadingModelRegistry modelRegistry;
+    ReadingModelRegistry modelRegistry(&runtime.Threads());
     ReadingWindowRegistry windowRegistry(modelRegistry, {});
     FollowModels models(modelRegistry);
     RegistryReadingWindows windows(modelRegistry, windowRegistry, link);

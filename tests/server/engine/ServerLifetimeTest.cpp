@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/ThreadRegistry.h"
-#include "server/engine/EngineState.h"
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "tests/support/TempHome.h"
@@ -84,9 +83,7 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         SCOPED_TRACE(round);
         ClearLog();
         ServerRuntime runtime;
-        EXPECT_FALSE(StopRequested());
-        EXPECT_EQ(&EngineState::Current(), &runtime.Engine());
-        EXPECT_EQ(&CommandChannel::Process(), &runtime.Channel());
+        EXPECT_FALSE(runtime.Threads().StopRequested());
         EXPECT_EQ(runtime.Engine().loginCancel.load(), 0);
         EXPECT_EQ(runtime.Engine().follows.Rows().size(), 0);
         runtime.Engine().loginCancel = 1;
@@ -98,16 +95,15 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         const int workers = kPageLoaderThreads + kDirectFetchThreads;
         QElapsedTimer timer;
         timer.start();
-        while (RunningThreadCount() < workers && timer.elapsed() < 10000)
+        while (runtime.Threads().Running() < workers && timer.elapsed() < 10000)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(RunningThreadCount(), workers);
+        ASSERT_GE(runtime.Threads().Running(), workers);
         EXPECT_TRUE(runtime.Stop(15000));
-        EXPECT_EQ(RunningThreadCount(), 0);
+        EXPECT_EQ(runtime.Threads().Running(), 0);
         EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);
         // A worker started after the stop is refused rather than left running.
         EXPECT_FALSE(runtime.Threads().Start([] {}));
     }
-    EXPECT_EQ(ThreadRegistry::Current(), nullptr);
 }
 
 } // namespace

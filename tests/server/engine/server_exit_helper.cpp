@@ -18,13 +18,14 @@
 
 namespace {
 
-bool allWaiting(int threads) {
-    if (RunningThreadCount() != threads)
+bool allWaiting(ServerRuntime& runtime, int threads) {
+    if (runtime.Threads().Running() != threads)
         return false;
     if (LogLinesContaining(QStringLiteral("RenovateGuardThread")).filter("begin!").isEmpty() ||
         LogLinesContaining(QStringLiteral("BeginRenovateTianya")).filter("end!").isEmpty())
         return false;
-    return DirectQueue().Size() == 0 && LoadedQueue().Size() == 0 && NavigationQueue().Size() == 0;
+    const FetchQueues& queues = runtime.Queues();
+    return queues.direct.Size() == 0 && queues.loaded.Size() == 0 && queues.navigation.Size() == 0;
 }
 
 } // namespace
@@ -57,9 +58,9 @@ int main(int argc, char** argv) {
     const int threads = kPageLoaderThreads + 1 + kDirectFetchThreads + 1;
     QElapsedTimer timer;
     timer.start();
-    while (!allWaiting(threads)) {
+    while (!allWaiting(runtime, threads)) {
         if (timer.elapsed() > 60000) {
-            std::printf("not all waiting: %d threads\n", RunningThreadCount());
+            std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
             return 3;
         }
         app.processEvents(QEventLoop::AllEvents, 20);

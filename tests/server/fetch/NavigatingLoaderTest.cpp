@@ -3,7 +3,7 @@
 #include "server/fetch/FetchQueues.h"
 #include "server/fetch/forms/LoginForm.h"
 #include "server/fetch/forms/ReplyForm.h"
-#include "server/fetch/forms/VerificationPicture.h"
+#include "server/fetch/forms/VerificationPictureStore.h"
 #include "server/parse/CParseHtml.h"
 #include "tests/server/fetch/LoopbackServer.h"
 #include "tests/server/fetch/RawHttpServer.h"
@@ -25,9 +25,9 @@ namespace {
 // Runs a navigating loader on a thread of its own while the test thread serves the GUI.
 class LoaderRun {
 public:
-    explicit LoaderRun(NavigatingLoaderOptions options) {
-        thread_ = std::thread([this, options] {
-            NavigatingLoader loader(options);
+    LoaderRun(FetchQueues& queues, const ThreadRegistry& threads, NavigatingLoaderOptions options) {
+        thread_ = std::thread([this, &queues, &threads, options] {
+            NavigatingLoader loader(queues, threads, options);
             loader_ = &loader;
             started_ = true;
             loader.Run();
@@ -93,6 +93,7 @@ protected:
     ThreadRegistry threads_;
     NavigatingLoaderOptions options_;
     std::atomic<int> loginCancel_{0};
+    VerificationPictureStore picture_;
     std::mutex mutex_;
 };
 
@@ -113,10 +114,10 @@ TEST_F(NavigatingLoaderTest, RunsScriptsAndReportsTheTopFrameOnce) {
     QString text;
     QString documentUrl;
     options_.timeLimitSeconds = 60;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask task;
     task.type = TaskUserPage;
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/script"), task,
         [&](WebpageInfo& request, bool& busy, bool timedOut) {
             EXPECT_FALSE(timedOut);
@@ -159,8 +160,8 @@ TEST_F(NavigatingLoaderTest, SetsAFieldAndClicksAButtonWhoseScriptNavigates) {
     std::atomic<bool> acted{false};
     std::atomic<bool> landed{false};
     QString secondUrl;
-    LoaderRun run(options_);
-    QueueBrowse(
+    LoaderRun run(queues_, threads_, options_);
+    queues_.QueueBrowse(
         server.Url("/form"), PageTask(),
         [&](WebpageInfo& request, bool& busy, bool timedOut) {
             EXPECT_FALSE(timedOut);
@@ -189,10 +190,10 @@ TEST_F(NavigatingLoaderTest, APageThatNeverCompletesIsReportedAsTimedOut) {
     RawHttpServer silent(QByteArray{});
     std::atomic<int> timedOutCalls{0};
     std::atomic<int> otherCalls{0};
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     QElapsedTimer timer;
     timer.start();
-    QueueBrowse(
+    queues_.QueueBrowse(
         QStringLiteral("http://127.0.0.1:%1/never").arg(silent.Port()), PageTask(),
         [&](WebpageInfo&, bool&, bool timedOut) { ++(timedOut ? timedOutCalls : otherCalls); },
         false);
@@ -269,16 +270,16 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
             return;
         }
         QString message;
-        ReadLoginAnswer(request, request.Document, &message, &busy);
+        ReadLoginAnswer(request, request.Document, picture_, &message, &busy);
         std::lock_guard lock(answersMutex);
         answers.append(message);
     };
     options_.timeLimitSeconds = 30;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask wrong;
     wrong.type = TaskLogin;
     wrong.SetLogin("reader", "secret", "XXXX");
-    QueueBrowse(server.Url("/login"), wrong, handler, false);
+    queues_.QueueBrowse(server.Url("/login"), wrong, handler, false);
     ASSERT_TRUE(LoaderRun::SpinUntil([&] {
         std::lock_guard lock(answersMutex);
         return !answers.isEmpty() && !answers.last().isEmpty();
@@ -287,7 +288,7 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
         std::lock_guard lock(answersMutex);
         EXPECT_EQ(answers.last(), "验证码错误");
     }
-    const VerificationPicture picture = CurrentVerificationPicture();
+    const VerificationPicture picture = picture_.Get();
     EXPECT_EQ(picture.width, 60);
     EXPECT_EQ(picture.height, 30);
     ASSERT_EQ(picture.length, 60 * 30 * 4);
@@ -300,7 +301,7 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
     PageTask right;
     right.type = TaskLogin;
     right.SetLogin("reader", "secret", "7K3P");
-    QueueBrowse(server.Url("/login"), right, handler, false);
+    queues_.QueueBrowse(server.Url("/login"), right, handler, false);
     ASSERT_TRUE(LoaderRun::SpinUntil([&] { return loggedIn.load(); }));
     EXPECT_EQ(loginPageHits.load(), 1) << "the second login works on the loaded page";
     std::lock_guard lock(mutex_);
@@ -316,11 +317,11 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
     server.Start();
     options_.timeLimitSeconds = 30;
     std::atomic<int> calls{0};
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask login;
     login.type = TaskLogin;
     loginCancel_ = 1; // left over from an earlier dialog: taking the request clears it
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/login"), login,
         [&](WebpageInfo& request, bool& busy, bool) {
             ++calls;
@@ -334,7 +335,7 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
     // Still waiting for the reader; a cancel frees the loader for the next request.
     std::atomic<int> nextCalls{0};
     loginCancel_ = 1;
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/login"), PageTask(),
         [&](WebpageInfo&, bool& busy, bool) {
             ++nextCalls;
@@ -375,11 +376,11 @@ TEST_F(NavigatingLoaderTest, ReplyAppearsAsANewPost) {
     std::atomic<bool> reloaded{false};
     QStringList postsSeen;
     options_.timeLimitSeconds = 30;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask reply;
     reply.type = TaskReply;
     reply.SetReplyText("楼主辛苦了");
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/thread"), reply,
         [&](WebpageInfo& request, bool& busy, bool) {
             if (++calls == 1) {

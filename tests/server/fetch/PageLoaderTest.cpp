@@ -65,7 +65,7 @@ TEST_F(PageLoaderTest, DecodesByTheDeclarationAndPoursTheBodyIntoTheShell) {
         {"declaration after head stays GB18030",
          "<html><head></head><body><meta charset=utf-8>" + gbk + "</body></html>", "中文"},
     };
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     for (const Case& c : cases) {
         Seen seen;
         WebpageInfo request = Downloaded(c.page, &seen);
@@ -77,7 +77,7 @@ TEST_F(PageLoaderTest, DecodesByTheDeclarationAndPoursTheBodyIntoTheShell) {
 }
 
 TEST_F(PageLoaderTest, DocumentIsTheLocalShellWithLinksOfThePage) {
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     Seen seen;
     WebpageInfo request = Downloaded("<body><a href=\"next/2.shtml\">next</a></body>", &seen);
     ASSERT_TRUE(loader.HandHtml(request));
@@ -87,19 +87,19 @@ TEST_F(PageLoaderTest, DocumentIsTheLocalShellWithLinksOfThePage) {
 }
 
 TEST_F(PageLoaderTest, QueuedPagesThatCannotBeLoaded) {
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     Seen seen;
-    PushLoaded(Downloaded("<HTML><BODY>shouting</BODY></HTML>", &seen));
-    PushLoaded(Downloaded("<html>no body tag at all</html>", &seen));
+    queues_.PushLoaded(Downloaded("<HTML><BODY>shouting</BODY></HTML>", &seen));
+    queues_.PushLoaded(Downloaded("<html>no body tag at all</html>", &seen));
     WebpageInfo withoutHandler = Downloaded("<body>x</body>", &seen);
     withoutHandler.OnDownloaded = nullptr;
-    PushLoaded(withoutHandler);
+    queues_.PushLoaded(withoutHandler);
     WebpageInfo empty = Downloaded("", &seen);
-    PushLoaded(empty);
+    queues_.PushLoaded(empty);
     ASSERT_TRUE(loader.LoadQueuedPages());
     EXPECT_EQ(seen.calls, 0);
     EXPECT_EQ(LogLinesContaining("HandHtml error!\n").size(), 2);
-    EXPECT_EQ(LoadedQueue().Size(), 0) << "one pass empties the queue";
+    EXPECT_EQ(queues_.loaded.Size(), 0) << "one pass empties the queue";
 }
 
 TEST_F(PageLoaderTest, HugeAndBrokenPagesStillGiveDocuments) {
@@ -110,7 +110,7 @@ TEST_F(PageLoaderTest, HugeAndBrokenPagesStillGiveDocuments) {
     huge += "</body></html>";
     const QByteArray broken =
         "<body><div><<table><td><p>\">\x01\xff<a href='x\n<div></span></body>";
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     for (const QByteArray& page : {huge, broken}) {
         Seen seen;
         WebpageInfo request = Downloaded(page, &seen);
@@ -136,13 +136,13 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
         };
         return request;
     };
-    StartPageLoaderThread(threads_);
-    ASSERT_TRUE(WaitUntil([] { return RunningThreadCount() == 1; }));
+    StartPageLoaderThread(threads_, queues_);
+    ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 
     QElapsedTimer timer;
     timer.start();
-    PushLoaded(page("http://h/1", false));
+    queues_.PushLoaded(page("http://h/1", false));
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard lock(mutex);
         return handled.size() == 1;
@@ -150,19 +150,19 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
     // Far below the two-second tick a polling loader would wait.
     EXPECT_LT(timer.elapsed(), 500);
 
-    PushLoaded(page("http://h/bad", true));
+    queues_.PushLoaded(page("http://h/bad", true));
     ASSERT_TRUE(WaitUntil([] { return !LogLinesContaining("HandHtml exception").isEmpty(); }));
-    PushLoaded(page("http://h/2", false));
+    queues_.PushLoaded(page("http://h/2", false));
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard lock(mutex);
         return handled.size() == 2;
     }));
     EXPECT_EQ(handled, QStringList({"http://h/1", "http://h/2"}));
-    EXPECT_EQ(RunningThreadCount(), 1) << "the cancelled loader was replaced by exactly one";
+    EXPECT_EQ(threads_.Running(), 1) << "the cancelled loader was replaced by exactly one";
     EXPECT_EQ(LogLinesContaining("BeginGetWebpageBase").filter("begin!").size(), 2);
 
     timer.restart();
-    EXPECT_TRUE(StopAllThreads(3000));
+    EXPECT_TRUE(threads_.StopAll(3000));
     EXPECT_LT(timer.elapsed(), 1000) << "a waiting loader sees the stop flag soon";
 }
 
