@@ -170,7 +170,7 @@ TEST(CommandDispatcher, EachRecordReachesItsCallWithItsValues) {
         CallLog log;
         const CommandDispatcher dispatcher(log);
         const bool called = dispatcher.Dispatch(*c.received.record, c.received.size);
-        EXPECT_EQ(log.calls, c.call.isEmpty() ? QStringList() : QStringList{c.call}) << c.name;
+        EXPECT_EQ(log.calls.join(QLatin1Char(';')).toStdString(), c.call.toStdString()) << c.name;
         EXPECT_EQ(called, !c.call.isEmpty()) << c.name;
     }
 }
