@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -71,6 +72,35 @@ TEST_F(ServerLifetime, OrderlyStopJoinsEveryWorkerWithinTheBound) {
     ASSERT_TRUE(runHelper({QStringLiteral("--stop")}, &output, &exitCode)) << output.toStdString();
     EXPECT_TRUE(output.contains("stopped 1 in ")) << output.toStdString();
     EXPECT_EQ(exitCode, 0) << output.toStdString();
+}
+
+// A worker about to wait on a queue when the stop comes must not sleep out its wait.
+TEST_F(ServerLifetime, StopEndsEveryQueueWaitAtOnce) {
+    constexpr int kLongWaitMs = 600000;
+    ServerRuntime runtime;
+    FetchQueues& queues = runtime.Queues();
+    auto direct =
+        std::async(std::launch::async, [&queues] { return queues.WaitForDirectPage(kLongWaitMs); });
+    auto loaded = std::async(std::launch::async,
+                             [&queues] { return queues.loaded.WaitForWork(kLongWaitMs); });
+    EXPECT_TRUE(runtime.Stop(5000));
+    for (auto* wait : {&direct, &loaded}) {
+        const bool ended = wait->wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended);
+        if (!ended) { // released, so a failing test does not sit out the long wait
+            queues.PushDirect(WebpageInfo(), false);
+            queues.PushLoaded(WebpageInfo());
+        }
+        wait->get();
+    }
+    // And a wait that starts after the stop returns at once.
+    auto late = std::async(std::launch::async,
+                           [&queues] { return queues.navigation.WaitForWork(kLongWaitMs); });
+    const bool ended = late.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended);
+    if (!ended)
+        queues.PushBrowser(WebpageInfo(), false);
+    late.get();
 }
 
 // Without the web engine: what a test (or a second run in one process) sees of the owner.

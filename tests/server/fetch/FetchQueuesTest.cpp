@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <thread>
@@ -131,6 +132,31 @@ TEST_F(FetchQueuesTest, PushesAndPopsWriteTheirLogLines) {
     EXPECT_EQ(messages,
               QStringList({"PushWebpageInfoDirect   http://h/a", "PushWebpageInfoEx   http://h/b",
                            "PopWebpageInfoDirect   http://h/a", "PopWebpageInfoEx   http://h/b"}));
+}
+
+// A stop must reach a consumer whether it is already waiting or only about to wait: a wait
+// that began after the stop would otherwise sleep its whole period.
+TEST_F(FetchQueuesTest, AStoppedQueueEndsEveryWaitNowAndLater) {
+    constexpr int kLongWaitMs = 600000;
+    RequestQueue queue;
+    // True when the wait ended by itself; otherwise it is released with a request, so a
+    // failing test does not sit out the long wait.
+    const auto endsByItself = [&queue](std::future<bool>& wait) {
+        if (wait.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return true;
+        queue.Push(WebpageInfo(), false);
+        return false;
+    };
+    auto waiting = std::async(std::launch::async, [&] { return queue.WaitForWork(kLongWaitMs); });
+    queue.Stop();
+    EXPECT_TRUE(endsByItself(waiting));
+    EXPECT_FALSE(waiting.get()) << "nothing was queued";
+
+    auto later = std::async(std::launch::async, [&] {
+        return queue.WaitForMatch([](const WebpageInfo&) { return true; }, kLongWaitMs);
+    });
+    EXPECT_TRUE(endsByItself(later));
+    later.get();
 }
 
 TEST_F(FetchQueuesTest, QueueDownloadHandsTheDownloadToTheLoadedQueue) {
