@@ -1,10 +1,10 @@
 #include "reader/CLoginDlg.h"
 
 #include "common/Settings.h"
-#include "reader/ReaderLook.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
+#include "reader/ui/ReaderLook.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"
 
@@ -14,10 +14,12 @@
 #include <QPushButton>
 
 namespace {
+// The login dialog that is open, for the login answer to find; user-interface thread only.
 CLoginDlg* openDialog = nullptr;
-}
+} // namespace
 
-CLoginDlg::CLoginDlg(ServerLink* link, QWidget* parent) : CSkinDialogEx(parent), link_(link) {
+CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
+    : CSkinDialogEx(parent), link_(link), account_(login) {
     openDialog = this;
     SetSkinCaption(QStringLiteral("登录天涯账号"));
     SetSkinIcon();
@@ -47,10 +49,9 @@ CLoginDlg::CLoginDlg(ServerLink* link, QWidget* parent) : CSkinDialogEx(parent),
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(change_, &QPushButton::clicked, this, [this] { link_->ChangeVerifyCode(); });
 
-    const LoginState& state = TheLoginState();
-    if (state.loggedIn) {
-        user_->setText(state.userName);
-        password_->setText(state.password);
+    if (account_.loggedIn) {
+        user_->setText(account_.userName);
+        password_->setText(account_.password);
     } else {
         user_->setText(ReadSettingText(QStringLiteral("Base"), QStringLiteral("UserName")));
     }
@@ -89,9 +90,8 @@ void CLoginDlg::LogIn() {
     const QString code = pictureShown_ ? code_->text() : QString();
     link_->Login(user_->text(), password_->text(), code);
     SetInputEnabled(false);
-    LoginState& state = TheLoginState();
-    state.userName = user_->text();
-    state.password = password_->text();
+    account_.userName = user_->text();
+    account_.password = password_->text();
 }
 
 void CLoginDlg::ShowLoginResult(const LoginAnswerInfo& answer) {

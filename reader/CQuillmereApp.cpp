@@ -7,16 +7,11 @@
 #include "common/TerminationSignals.h"
 #include "common/Utilities.h"
 #include "reader/CMainDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderLook.h"
-#include "reader/ReaderState.h"
-#include "reader/ReadingWindows.h"
+#include "reader/ReaderRuntime.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/ui/ReaderLook.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
 #include "reader/SoftUpdate.h"
-#include "reader/model/ReadingModelRegistry.h"
-#include "reader/model/ReadingWindowRegistry.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -63,6 +58,14 @@ void CQuillmereApp::StartServer() {
     ServerLauncher::Start();
 }
 
+void CQuillmereApp::PrepareHome() {
+    EnsureDeliveredFiles();
+    EnsureCatalogueFile();
+    EnsureUpdaterFiles();
+    PurgeTemporaryFollows();
+    ClearPictureDirectory();
+}
+
 int CQuillmereApp::Run(int argc, char** argv) {
     SingleInstance instance(QStringLiteral("QuillmereClientExe"));
     if (!instance.IsFirst())
@@ -73,32 +76,23 @@ int CQuillmereApp::Run(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
-    EnsureDeliveredFiles();
-    EnsureCatalogueFile();
-    EnsureUpdaterFiles();
-    PurgeTemporaryFollows();
-    ClearPictureDirectory();
+    PrepareHome();
 
+    ReaderRuntime runtime;
+    ServerLink& link = runtime.Link();
     // The reader listens before the server starts, so the server's first record finds it.
-    ServerLink link;
     link.Start(&CQuillmereApp::StartServer);
     if (!quitWhenShown)
         StartServer();
 
     InitSkin(QString());
     ReaderLook::Apply(app);
-    TheHelpTips().Read();
-    ModuleFlags& flags = TheModuleFlags();
-    flags.reply = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("Reply"), 1);
-    flags.getImg = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1);
+    runtime.State().helpTips.Read();
+    runtime.State().modules.Read();
 
-    ReadingModelRegistry modelRegistry;
-    ReadingWindowRegistry windowRegistry(modelRegistry, {});
-    FollowModels models(modelRegistry);
-    RegistryReadingWindows windows(modelRegistry, windowRegistry, link);
     int result = 0;
     {
-        CMainDlg window(&link, &models, &windows);
+        CMainDlg window(&link, &runtime.Follows(), &runtime.Windows(), runtime.State());
         window.Initialise();
         window.show();
         if (quitWhenShown) {
@@ -115,7 +109,7 @@ int CQuillmereApp::Run(int argc, char** argv) {
         QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
         result = app.exec();
     }
-    TheHelpTips().WriteZeros();
+    runtime.State().helpTips.WriteZeros();
     if (!quitWhenShown) {
         link.AppExit();
         // A short wait for the exit record; a server that misses it ends when it misses us.

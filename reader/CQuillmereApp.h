@@ -2,12 +2,14 @@
 
 #include <QString>
 
-// The reader program: single instance, the previous run's leftovers tidied, the server
-// started beside it, the main window.
+// The reader program: single instance, the previous run's leftovers tidied, the runtime
+// (reader/ReaderRuntime.h) and the server started beside it, the main window.
 class CQuillmereApp {
 public:
     int Run(int argc, char** argv);
 
+    // The previous run's leftovers tidied and the delivered files in place.
+    static void PrepareHome();
     // Removes the follows marked temporary or deleted, with their thread files.
     static void PurgeTemporaryFollows();
     // Deletes the files (not the folders) left in the picture folder.

@@ -4,7 +4,7 @@
 // answered as a user would, clicks that wait for their screen, and the post view read back.
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
-#include "reader/view/ReaderNotice.h"
+#include "tests/reader/view/MessageRecorder.h"
 #include "tests/reader/ReaderEndToEndFixture.h"
 
 #include <QAbstractButton>
@@ -241,10 +241,6 @@ protected:
         EXPECT_EQ(at, wanted.size()) << "posts of the thread never shown";
     }
 
-    QStringList notices;
-    NoticeHandler previousNotices =
-        SetNoticeHandler([this](QWidget*, const QString& text) { notices.append(text); });
-    ~ReadingJourney() override { SetNoticeHandler(previousNotices); }
 };
 
 } // namespace quillmere_e2e
