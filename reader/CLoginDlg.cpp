@@ -1,9 +1,9 @@
 #include "reader/CLoginDlg.h"
 
 #include "common/Settings.h"
-#include "reader/ui/ReaderLook.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"

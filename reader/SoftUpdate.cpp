@@ -53,8 +53,8 @@ void OnSoftVersion(const SoftVersionInfo& info, int updateAll, const SoftUpdateS
         if (answer == ResultYes) {
             const QString updater = PrepareUpdate(info);
             if (updater.isEmpty()) {
-                seams.showMessage(MessageNotice, seams.parent,
-                                  QStringLiteral("准备升级文件失败！"), {});
+                seams.showMessage(MessageNotice, seams.parent, QStringLiteral("准备升级文件失败！"),
+                                  {});
                 return;
             }
             seams.startProgram(updater, {QStringLiteral("/auto")});

@@ -1,8 +1,8 @@
 #include "reader/follow/CAddFocusWebpageDlg.h"
 
 #include "common/Settings.h"
-#include "reader/ui/ReaderLook.h"
 #include "reader/session/ServerLink.h"
+#include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"

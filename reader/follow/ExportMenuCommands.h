@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reader/export/ExportThreads.h"
 #include "reader/follow/CSelExportPageRangeDlg.h"
 #include "reader/ui/ShowMessage.h"
-#include "reader/export/ExportThreads.h"
 
 #include <QList>
 #include <functional>

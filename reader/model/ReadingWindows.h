@@ -42,4 +42,3 @@ public:
     // Runs when a window has closed by itself; the follow list destroys it a second later.
     virtual void SetOnWindowClosed(std::function<void()> onClosed) = 0;
 };
-

@@ -51,4 +51,3 @@ void HelpTips::WriteZeros() const {
         if (values_[i] == 0)
             WriteSettingText(QStringLiteral("HelpTip"), KeyOf(i), QStringLiteral("0"));
 }
-

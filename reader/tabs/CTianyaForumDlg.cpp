@@ -1,8 +1,8 @@
 #include "reader/tabs/CTianyaForumDlg.h"
 
 #include "common/Settings.h"
-#include "reader/ui/CExplorer1.h"
 #include "reader/tabs/FollowQuestion.h"
+#include "reader/ui/CExplorer1.h"
 
 CTianyaForumDlg::CTianyaForumDlg(ServerLink* link, QWidget* parent)
     : CBrowserPage(true, parent), link_(link) {

@@ -1,7 +1,7 @@
 #include "reader/tabs/FollowQuestion.h"
 
-#include "reader/ui/OpenInBrowser.h"
 #include "reader/session/ServerLink.h"
+#include "reader/ui/OpenInBrowser.h"
 #include "reader/ui/ShowMessage.h"
 
 void AskToFollow(ServerLink* link, QWidget* parent, const QString& address, const QString& name) {

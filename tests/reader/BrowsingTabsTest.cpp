@@ -1,9 +1,9 @@
 // The forum-focus list, the follow question and the browser pages.
+#include "reader/session/ServerLink.h"
 #include "reader/tabs/CHotRecommend.h"
 #include "reader/tabs/CTianyaFocusDlg.h"
 #include "reader/tabs/CTianyaForumDlg.h"
 #include "reader/ui/OpenInBrowser.h"
-#include "reader/session/ServerLink.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/reader/ReaderTestKit.h"

@@ -1,10 +1,10 @@
 // The message box, the add-follow dialog and the login dialog, offscreen.
 #include "common/Settings.h"
-#include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/CLoginDlg.h"
-#include "reader/ui/CMsgBoxDlg.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/ui/CMsgBoxDlg.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"

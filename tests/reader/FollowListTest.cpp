@@ -1,10 +1,10 @@
 // The follow list against a catalogue in a temporary home, with recorded reading windows.
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/model/FollowModels.h"
-#include "reader/session/ReaderState.h"
-#include "reader/session/ServerLink.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
 #include "skin/CSkinListCtrl.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"

@@ -2,14 +2,14 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
-#include "reader/follow/CAddFocusWebpageDlg.h"
-#include "reader/tabs/CHelpDlg.h"
 #include "reader/CMainDlg.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/model/FollowModels.h"
+#include "reader/model/ReadingModelRegistry.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
-#include "reader/model/ReadingModelRegistry.h"
+#include "reader/tabs/CHelpDlg.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/reader/ReaderTestKit.h"
@@ -389,6 +389,46 @@ TEST(ServerLinkDelivery, AQuestionHeldOpenDoesNotHoldTheSender) {
     Pump(1500);
     EXPECT_TRUE(serverChannel.WaitUntilIdle(100));
     EXPECT_EQ(answers, 1);
+}
+
+// Each typed request of a reading window reaches the server as the record it always was.
+TEST(ServerLinkRequests, EachReadingWindowRequestIsItsRecord) {
+    TempHome home;
+    CommandChannel channel;
+    ServerLink link(channel);
+    FakeServer server;
+    link.Start({});
+    const struct {
+        const char* name;
+        std::function<void(ServerRequestSink&)> call;
+        SmallMessage record;
+    } cases[] = {
+        {"page range",
+         [](ServerRequestSink& s) { s.ReadPageRange(7, 5, 6); },
+         {CDTReadPageNoRang, 7, 5, 6, 0}},
+        {"refresh", [](ServerRequestSink& s) { s.Refresh(7); }, {CDTRefresh, 7, 0, 0, 0}},
+        {"chosen page",
+         [](ServerRequestSink& s) { s.FetchChosenPage(7, 12); },
+         {CDTUserSet, 7, 12, 12, 0}},
+        {"later pages",
+         [](ServerRequestSink& s) { s.NeedLaterPages(7, 20, 30); },
+         {CDTReadNeedNext, 7, 20, 30, 0}},
+        {"earlier pages",
+         [](ServerRequestSink& s) { s.NeedEarlierPages(7, 21, 11); },
+         {CDTReadNeedLast, 7, 21, 11, 0}},
+        {"login cancel",
+         [](ServerRequestSink& s) { s.CancelLogin(); },
+         {CDTLoginCancel, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = static_cast<int>(server.records.size());
+        c.call(link);
+        const LargeMessage* sent = server.WaitFor(c.record.code, 5000, before);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(server.sizes.last(), kSmallMessageSize);
+        EXPECT_EQ(std::memcmp(sent->bytes, &c.record, sizeof c.record), 0);
+    }
 }
 
 } // namespace

@@ -295,7 +295,8 @@ TEST_F(ReadingModes, AGrowingThreadAndAReplyAreAppendedToTheOpenScreen) {
         std::any_of(messages.shown.begin(), messages.shown.end(), [](const auto& shownMessage) {
             return shownMessage.text == QStringLiteral("用户名或密码错误");
         }));
-    ASSERT_TRUE(PumpUntil([&] { return !messages.NoticesOver(shown).isEmpty(); }, 60000)) << "no reply answer";
+    ASSERT_TRUE(PumpUntil([&] { return !messages.NoticesOver(shown).isEmpty(); }, 60000))
+        << "no reply answer";
     ASSERT_EQ(messages.NoticesOver(shown).last(), QStringLiteral("回复成功！"));
 
     // "回复成功！" means the form was sent; the page posts it moments later.

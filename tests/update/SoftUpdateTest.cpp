@@ -22,8 +22,8 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-SoftVersionInfo Version(const char* kind, const char* message, const char* url1,
-                        const char* url2, const char* url3) {
+SoftVersionInfo Version(const char* kind, const char* message, const char* url1, const char* url2,
+                        const char* url3) {
     return {U(kind), QStringLiteral("0.95"), U(message), U(url1), U(url2), U(url3)};
 }
 

@@ -20,13 +20,13 @@ public:
     };
 
     MessageRecorder() {
-        previous_ = SetMessageSeam([this](int kind, QWidget* parent, const QString& text,
-                                          const QString& caption) {
-            shown.append({kind, text, caption, parent});
-            if (kind != MessageQuestion)
-                return static_cast<int>(ResultOk);
-            return answers.isEmpty() ? static_cast<int>(ResultYes) : answers.takeFirst();
-        });
+        previous_ = SetMessageSeam(
+            [this](int kind, QWidget* parent, const QString& text, const QString& caption) {
+                shown.append({kind, text, caption, parent});
+                if (kind != MessageQuestion)
+                    return static_cast<int>(ResultOk);
+                return answers.isEmpty() ? static_cast<int>(ResultYes) : answers.takeFirst();
+            });
     }
     ~MessageRecorder() { SetMessageSeam(std::move(previous_)); }
     MessageRecorder(const MessageRecorder&) = delete;

@@ -166,7 +166,7 @@ TEST_F(ShowContentTest, AScreenAtTheEdgeOfTheStoredPagesAsksForTheGap) {
     EXPECT_TRUE(window->Button(3)->isEnabled());
     EXPECT_FALSE(window->Button(4)->isEnabled());
     EXPECT_EQ(Eval(*window, "document.links.length").toInt(), 1); // only "上一页"
-    EXPECT_EQ(link.requests.calls, std::vector<Request>{{Request::LaterPages, kFocus, 20, 30}});
+    EXPECT_EQ(link.requests.calls, (std::vector<Request>{{Request::LaterPages, kFocus, 20, 30}}));
     EXPECT_EQ(window->Strip()->Core().Cells()[14], CellReading);
 
     // Rendering again sends nothing until the answer arrives; the answer looks again.
@@ -186,7 +186,9 @@ TEST_F(ShowContentTest, AScreenInTheMiddleAsksForItsPicturesFirst) {
         if (pictures)
             EXPECT_EQ(link.requests.calls.back(), (Request{Request::PageRange, kFocus, 5, 6}));
         EXPECT_EQ(Eval(*window, "document.links.length").toInt(), 2);
-        EXPECT_EQ(link.requests.Count(Request::LaterPages) + link.requests.Count(Request::EarlierPages), 0);
+        EXPECT_EQ(link.requests.Count(Request::LaterPages) +
+                      link.requests.Count(Request::EarlierPages),
+                  0);
     }
 }
 
