@@ -13,14 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-// The login dialog that is open, for the login answer to find; user-interface thread only.
-CLoginDlg* openDialog = nullptr;
-} // namespace
-
 CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     : CSkinDialogEx(parent), link_(link), account_(login) {
-    openDialog = this;
     SetSkinCaption(QStringLiteral("登录天涯账号"));
     SetSkinIcon();
     // Positions count from the window's top edge, the caption's 30 pixels included.
@@ -48,6 +42,8 @@ CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     connect(login_, &QPushButton::clicked, this, &CLoginDlg::LogIn);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(change_, &QPushButton::clicked, this, [this] { link_->ChangeVerifyCode(); });
+    // The server's answer to this dialog's login; the main window keeps the login state.
+    connect(link_, &ServerLink::loginAnswered, this, &CLoginDlg::ShowLoginResult);
 
     if (account_.loggedIn) {
         user_->setText(account_.userName);
@@ -59,14 +55,7 @@ CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     Arrange();
 }
 
-CLoginDlg::~CLoginDlg() {
-    if (openDialog == this)
-        openDialog = nullptr;
-}
-
-CLoginDlg* CLoginDlg::OpenDialog() {
-    return openDialog;
-}
+CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::Arrange() {
     codeLabel_->setVisible(pictureShown_);

@@ -22,9 +22,6 @@ public:
     CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent = nullptr);
     ~CLoginDlg() override;
 
-    // The login dialog that is open, if any.
-    static CLoginDlg* OpenDialog();
-
     void LogIn();
     void ShowLoginResult(const LoginAnswerInfo& answer);
 

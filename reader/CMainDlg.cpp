@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
-#include "reader/CLoginDlg.h"
 #include "reader/SoftUpdate.h"
 #include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/follow/CQuillmereDlg.h"
@@ -228,8 +227,6 @@ void CMainDlg::OnFollowAnswered(int result, int followNo, const QString& message
 }
 
 void CMainDlg::OnLoginAnswered(const LoginAnswerInfo& answer) {
-    if (CLoginDlg* dialog = CLoginDlg::OpenDialog())
-        dialog->ShowLoginResult(answer);
     LoginState& state = state_.login;
     if (answer.result == 1) {
         if (state.loggedIn == 0) {

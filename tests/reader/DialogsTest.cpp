@@ -225,7 +225,6 @@ TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     MessageRecorder messages;
     LoginState login;
     CLoginDlg dialog(&link, login);
-    EXPECT_EQ(CLoginDlg::OpenDialog(), &dialog);
     EXPECT_EQ(dialog.height(), 165);
     EXPECT_EQ(dialog.LoginButton()->y(), 130);
     EXPECT_FALSE(dialog.CodeEdit()->isVisibleTo(&dialog));
@@ -262,9 +261,14 @@ TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     EXPECT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("验证码错误，请重新输入"));
 
+    // The server's answer arrives through the link.
     dialog.show();
-    dialog.ShowLoginResult(answer(1, false));
+    auto success = MakeRecord<LoginAnswer>(CDTLogin);
+    success.result.Set(1);
+    success.message.Set(QStringLiteral("登录成功"));
+    link.OnCopyData(ToLarge(success), kLargeMessageSize);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Texts().last(), QStringLiteral("登录成功"));
 }
 
 TEST(LoginDialog, TakesTheRememberedAccount) {
@@ -278,7 +282,6 @@ TEST(LoginDialog, TakesTheRememberedAccount) {
         EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("saved"));
         EXPECT_TRUE(dialog.PasswordEdit()->text().isEmpty());
     }
-    EXPECT_EQ(CLoginDlg::OpenDialog(), nullptr);
     login = {QStringLiteral("me"), QStringLiteral("pw"), 1};
     CLoginDlg dialog(&link, login);
     EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("me"));
