@@ -66,6 +66,26 @@ void CQuillmereApp::PrepareHome() {
     ClearPictureDirectory();
 }
 
+int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
+                                 const QElapsedTimer* reportShownSince) {
+    CMainDlg window(&runtime.Link(), &runtime.Follows(), &runtime.Windows(), runtime.State());
+    window.Initialise();
+    window.show();
+    if (reportShownSince) {
+        // Measures start-up: the time until the first frame of the window has been drawn.
+        QTimer::singleShot(0, &window, [&] {
+            std::printf("shown %lld ms, %d follows\n",
+                        static_cast<long long>(reportShownSince->elapsed()),
+                        window.FollowList() ? window.FollowList()->FollowCount() : 0);
+            std::fflush(stdout);
+            window.close();
+        });
+    }
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
+    return app.exec();
+}
+
 int CQuillmereApp::Run(int argc, char** argv) {
     SingleInstance instance(QStringLiteral("QuillmereClientExe"));
     if (!instance.IsFirst())
@@ -79,41 +99,20 @@ int CQuillmereApp::Run(int argc, char** argv) {
     PrepareHome();
 
     ReaderRuntime runtime;
-    ServerLink& link = runtime.Link();
     // The reader listens before the server starts, so the server's first record finds it.
-    link.Start(&CQuillmereApp::StartServer);
+    runtime.Link().Start(&CQuillmereApp::StartServer);
     if (!quitWhenShown)
         StartServer();
-
     InitSkin(QString());
     ReaderLook::Apply(app);
-    runtime.State().helpTips.Read();
-    runtime.State().modules.Read();
+    runtime.State().ReadSettings();
 
-    int result = 0;
-    {
-        CMainDlg window(&link, &runtime.Follows(), &runtime.Windows(), runtime.State());
-        window.Initialise();
-        window.show();
-        if (quitWhenShown) {
-            // Measures start-up: the time until the first frame of the window has been drawn.
-            QTimer::singleShot(0, &window, [&] {
-                std::printf("shown %lld ms, %d follows\n",
-                            static_cast<long long>(sinceStart.elapsed()),
-                            window.FollowList() ? window.FollowList()->FollowCount() : 0);
-                std::fflush(stdout);
-                window.close();
-            });
-        }
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
-        result = app.exec();
-    }
+    const int result = RunMainWindow(app, runtime, quitWhenShown ? &sinceStart : nullptr);
     runtime.State().helpTips.WriteZeros();
     if (!quitWhenShown) {
-        link.AppExit();
+        runtime.Link().AppExit();
         // A short wait for the exit record; a server that misses it ends when it misses us.
-        link.Drain(1000);
+        runtime.Link().Drain(1000);
     }
     return result;
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+class QApplication;
+class QElapsedTimer;
+class ReaderRuntime;
+
 // The reader program: single instance, the previous run's leftovers tidied, the runtime
 // (reader/ReaderRuntime.h) and the server started beside it, the main window.
 class CQuillmereApp {
@@ -16,4 +20,10 @@ public:
     static void ClearPictureDirectory();
     // Starts the server beside the reader, with the reader's home.
     static void StartServer();
+
+private:
+    // Shows the main window and runs the events until it closes; the exit code. With
+    // `reportShownSince` it prints the time to the first frame and closes at once.
+    static int RunMainWindow(QApplication& app, ReaderRuntime& runtime,
+                             const QElapsedTimer* reportShownSince);
 };

@@ -4,6 +4,11 @@
 
 #include <QDateTime>
 
+void ReaderState::ReadSettings() {
+    helpTips.Read();
+    modules.Read();
+}
+
 void ModuleFlags::Read() {
     reply = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("Reply"), 1);
     getImg = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1);

@@ -63,6 +63,9 @@ private:
 // What the reader's windows share for the whole run. The reader's runtime owns it and hands it
 // to the windows that use it.
 struct ReaderState {
+    // The help tips and the module switches from the settings, once at start.
+    void ReadSettings();
+
     LoginState login;
     ModuleFlags modules;
     HotRecommendList recommendations;

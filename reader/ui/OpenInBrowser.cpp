@@ -4,6 +4,7 @@
 #include <QUrl>
 
 namespace {
+// The test seam; the user-interface thread's alone.
 std::function<void(const QString&)>& opener() {
     static std::function<void(const QString&)> value;
     return value;
