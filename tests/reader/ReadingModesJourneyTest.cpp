@@ -259,7 +259,7 @@ TEST_F(ReadingModes, AGrowingThreadAndAReplyAreAppendedToTheOpenScreen) {
     QTimer loginHand;
     loginHand.setInterval(50);
     QObject::connect(&loginHand, &QTimer::timeout, [&] {
-        CLoginDlg* dialog = CLoginDlg::OpenDialog();
+        auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->LoginButton()->isEnabled())
             return;
         if (loginStep == -1) {
