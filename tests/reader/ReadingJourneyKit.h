@@ -4,8 +4,8 @@
 // answered as a user would, clicks that wait for their screen, and the post view read back.
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
-#include "reader/view/ReaderNotice.h"
 #include "tests/reader/ReaderEndToEndFixture.h"
+#include "tests/reader/view/MessageRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,7 +80,7 @@ protected:
     std::string serverLogTail() {
         const QString file = home.File(QStringLiteral("SvrLog.txt"));
         QFile::remove(file);
-        link->QueueSmall(MakeSmall(CDTWriteLog));
+        link->WriteServerLog();
         QFile log(file);
         // Written in one go once asked; a moment more lets the writer finish.
         if (!PumpUntil([&] { return log.exists(); }, 5000))
@@ -240,11 +240,6 @@ protected:
         }
         EXPECT_EQ(at, wanted.size()) << "posts of the thread never shown";
     }
-
-    QStringList notices;
-    NoticeHandler previousNotices =
-        SetNoticeHandler([this](QWidget*, const QString& text) { notices.append(text); });
-    ~ReadingJourney() override { SetNoticeHandler(previousNotices); }
 };
 
 } // namespace quillmere_e2e

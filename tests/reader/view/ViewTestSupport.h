@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/view/ReaderNotice.h"
+#include "tests/reader/view/MessageRecorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,17 +19,6 @@ template <typename Condition> bool SpinUntil(Condition condition, int limitMs = 
     }
     return true;
 }
-
-// Collects the notices shown while it lives, instead of message boxes.
-class NoticeRecorder {
-public:
-    NoticeRecorder();
-    ~NoticeRecorder();
-    QStringList notices;
-
-private:
-    NoticeHandler previous_;
-};
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
