@@ -2,7 +2,6 @@
 
 #include "common/ChannelSocketPath.h"
 #include "common/Log.h"
-#include "common/ProcessInstance.h"
 
 #include <QFile>
 
@@ -112,10 +111,6 @@ CommandChannel::~CommandChannel() {
     wake_.Set();
     if (sender_.joinable())
         sender_.join();
-}
-
-CommandChannel& CommandChannel::Process() {
-    return *ProcessInstance<CommandChannel>::Get();
 }
 
 void CommandChannel::StartChannel(const QString& peerTitle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AutoResetEvent.h"
+#include "common/RecordSink.h"
 #include "common/Records.h"
 
 #include <QString>
@@ -17,26 +18,22 @@
 // time to the peer's main window (its socket). A record leaves its queue only after the peer
 // acknowledged it; while the peer is missing it stays first in line and is retried every
 // second, and the owner hears of each failed attempt through the peer-missing callback.
-class CommandChannel {
+class CommandChannel : public RecordSink {
 public:
     // Peer lookup results.
     enum PeerLookup { PeerFound = 0, PeerTitleEmpty = 1, PeerMissing = 2 };
 
     CommandChannel();
-    ~CommandChannel();
+    ~CommandChannel() override;
     CommandChannel(const CommandChannel&) = delete;
     CommandChannel& operator=(const CommandChannel&) = delete;
-
-    // The channel of this program, held by the program's owner (ProcessInstance) while it
-    // lives.
-    static CommandChannel& Process();
 
     void StartChannel(const QString& peerTitle);
     // Runs on the sender thread, with reason 1 or 2.
     void SetPeerMissingCallback(std::function<void(int)> callback);
 
-    void QueueSmall(const SmallMessage& record, bool atFront = false);
-    void QueueLarge(const LargeMessage& record, bool atFront = false);
+    void QueueSmall(const SmallMessage& record, bool atFront = false) override;
+    void QueueLarge(const LargeMessage& record, bool atFront = false) override;
 
     int FindPeer() const;
 

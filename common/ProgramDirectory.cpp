@@ -11,6 +11,8 @@
 
 namespace {
 
+// The process's home, chosen once at start (tests set their own): every file of the
+// program is found from it, on any thread, so it stays process-wide.
 std::mutex homeMutex;
 QString& homeValue() {
     static QString home;

@@ -27,6 +27,8 @@ bool WriteSettingText(const QString& section, const QString& key, const QString&
 
 namespace {
 
+// The forum's hosts as the settings file names them: read once, shared by every thread;
+// replaced only by ReloadHosts (tests that write their own).
 std::mutex hostsMutex;
 std::shared_ptr<const ForumHosts>& hostsValue() {
     static std::shared_ptr<const ForumHosts> value;

@@ -7,17 +7,13 @@
 
 namespace {
 
-std::atomic<ThreadRegistry*> current{nullptr};
-
 int currentThreadId() {
     return static_cast<int>(::syscall(SYS_gettid));
 }
 
 } // namespace
 
-ThreadRegistry::ThreadRegistry() {
-    previous_ = current.exchange(this);
-}
+ThreadRegistry::ThreadRegistry() = default;
 
 ThreadRegistry::~ThreadRegistry() {
     stopFlag_.store(1);
@@ -30,12 +26,6 @@ ThreadRegistry::~ThreadRegistry() {
     for (const auto& listener : listeners)
         listener();
     JoinAll();
-    ThreadRegistry* expected = this;
-    current.compare_exchange_strong(expected, previous_);
-}
-
-ThreadRegistry* ThreadRegistry::Current() {
-    return current.load();
 }
 
 bool ThreadRegistry::Start(std::function<void()> work) {
@@ -109,34 +99,4 @@ bool ThreadRegistry::StopAll(int timeoutMs) {
     // Every started thread is past its ThreadEnd; joining only waits for its last return.
     JoinAll();
     return true;
-}
-
-void ThreadBegin(const QString& name) {
-    if (ThreadRegistry* registry = ThreadRegistry::Current())
-        registry->Begin(name);
-}
-
-void ThreadEnd(const QString& name) {
-    if (ThreadRegistry* registry = ThreadRegistry::Current())
-        registry->End(name);
-}
-
-int StopFlag() {
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    return registry ? registry->StopFlag() : 0;
-}
-
-int RunningThreadCount() {
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    return registry ? registry->Running() : 0;
-}
-
-bool StopAllThreads(int timeoutMs) {
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    return registry ? registry->StopAll(timeoutMs) : true;
-}
-
-bool AllThreadsEndedSignalled() {
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    return registry && registry->AllEndedSignalled();
 }

@@ -13,9 +13,9 @@
 
 // A program's worker threads: the running-thread counter, the stop flag, the guard wake-up
 // and all-threads-ended events, and the threads it started, which it joins. Each program's
-// owner holds one; while it lives it is the registry that ThreadBegin, ThreadEnd and
-// StopRequested speak to. Nothing here outlives the owner, so the program's end never waits
-// on an event that static destructors have taken away.
+// owner holds one and hands it to the workers it starts; a worker calls Begin and End on it
+// and watches StopRequested. Nothing here outlives the owner, so the program's end never
+// waits on an event that static destructors have taken away.
 class ThreadRegistry {
 public:
     ThreadRegistry();
@@ -25,16 +25,16 @@ public:
     ThreadRegistry(const ThreadRegistry&) = delete;
     ThreadRegistry& operator=(const ThreadRegistry&) = delete;
 
-    // The registry of the running program, or null when none lives.
-    static ThreadRegistry* Current();
-
     // Starts a worker thread owned by this registry; false (nothing started) once stopping.
     bool Start(std::function<void()> work);
 
+    // Called as the first and the last statement of every registered worker thread.
     void Begin(const QString& name);
     void End(const QString& name);
 
+    // The stop flag: 0 running, 1 stopping.
     int StopFlag() const { return stopFlag_.load(); }
+    bool StopRequested() const { return stopFlag_.load() == 1; }
     int Running() const { return running_.load(); }
     // The refresh guard sleeps on this; a stop signals it.
     AutoResetEvent& GuardWake() { return guardWake_; }
@@ -62,24 +62,4 @@ private:
     std::mutex mutex_; // guards the workers and the listeners
     std::vector<Worker> workers_;
     std::vector<std::function<void()>> stopListeners_;
-    ThreadRegistry* previous_ = nullptr;
 };
-
-// Called as the first and the last statement of every registered worker thread.
-void ThreadBegin(const QString& name);
-void ThreadEnd(const QString& name);
-
-// The stop flag of the current registry: 0 running, 1 stopping (0 when there is none).
-int StopFlag();
-inline bool StopRequested() {
-    return StopFlag() == 1;
-}
-
-// Number of registered threads now running.
-int RunningThreadCount();
-
-// StopAll on the current registry (true when there is none).
-bool StopAllThreads(int timeoutMs = 15000);
-
-// True when the all-threads-ended event is signalled (consumed by StopAllThreads).
-bool AllThreadsEndedSignalled();

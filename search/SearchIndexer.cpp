@@ -5,20 +5,11 @@
 
 #include <QList>
 
-#include <atomic>
-
-namespace {
-// The indexer of the running server, while it lives.
-std::atomic<SearchIndexer*> current{nullptr};
-} // namespace
-
 SearchIndexer::SearchIndexer() {
     thread_ = std::thread([this] { Run(); });
-    current = this;
 }
 
 SearchIndexer::~SearchIndexer() {
-    current.store(nullptr);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -29,16 +20,9 @@ SearchIndexer::~SearchIndexer() {
 }
 
 void SearchIndexer::PageStored(int focusPageNo, const QString& dbFile, int pageNo) {
-    if (SearchIndexer* indexer = current.load())
-        indexer->Add(Page{focusPageNo, dbFile, pageNo});
-    else
-        IndexStoredPage(focusPageNo, dbFile, pageNo);
-}
-
-void SearchIndexer::Add(Page page) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(page));
+        queue_.push_back(Page{focusPageNo, dbFile, pageNo});
     }
     wake_.notify_one();
 }

@@ -26,9 +26,8 @@ public:
     SearchIndexer(const SearchIndexer&) = delete;
     SearchIndexer& operator=(const SearchIndexer&) = delete;
 
-    // A page of a follow was stored in its thread file. Goes to the process's indexer when
-    // one lives; without one the page is indexed at once on the calling thread.
-    static void PageStored(int focusPageNo, const QString& dbFile, int pageNo);
+    // A page of a follow was stored in its thread file: queued for this indexer's thread.
+    void PageStored(int focusPageNo, const QString& dbFile, int pageNo);
 
     // Waits until every page handed over so far is indexed (or failed); for tests and tools.
     void Flush();
@@ -39,7 +38,6 @@ private:
         QString dbFile;
         int pageNo;
     };
-    void Add(Page page);
     void Run();
 
     std::mutex mutex_;

@@ -43,7 +43,7 @@ public:
         for (int i = 0; i < count; ++i) {
             PageTask task;
             task.type = TaskGuardRefresh;
-            QueueDownload(
+            queues_.QueueDownload(
                 PageUrl(i), task,
                 [this](WebpageInfo& request, bool&, bool) {
                     benchmark::DoNotOptimize(request.Document.get());
@@ -58,11 +58,11 @@ public:
     }
 
     // Waits until every fetch thread and loader sleeps on its empty queue.
-    static bool WaitUntilAsleep() {
+    bool WaitUntilAsleep() const {
         return WaitUntil(
-            [] {
-                return DirectQueue().Waiting() == kDirectFetchThreads &&
-                       LoadedQueue().Waiting() == kPageLoaderThreads;
+            [this] {
+                return queues_.direct.Waiting() == kDirectFetchThreads &&
+                       queues_.loaded.Waiting() == kPageLoaderThreads;
             },
             30000);
     }
@@ -93,7 +93,8 @@ private:
             ::listen(listenSocket, SOMAXCONN);
         serverThread_ = std::thread([this] { server_.listen_after_bind(); });
         WaitUntil([this] { return server_.is_running(); }, 30000);
-        StartFetchThreads(threads_, nullptr, 0);
+        threads_.AddStopListener([this] { queues_.Stop(); });
+        StartFetchThreads(threads_, queues_, nullptr, 0);
         // The first measured page finds every consumer asleep.
         WaitUntilAsleep();
     }
@@ -141,7 +142,7 @@ void BM_IdlePageLatency(benchmark::State& state) {
     Chain& chain = Chain::Instance();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!Chain::WaitUntilAsleep())
+        if (!chain.WaitUntilAsleep())
             state.SkipWithError("the consumers never went to sleep");
         state.ResumeTiming();
         chain.LoadPages(1);

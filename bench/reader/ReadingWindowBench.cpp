@@ -9,6 +9,7 @@
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
 #include "reader/view/ModelReadingWindowLink.h"
+#include "reader/view/NullReadingWindowLink.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
@@ -55,10 +56,8 @@ QByteArray Png(int seed) {
     return png;
 }
 
-class BenchLink : public ReadingWindowLink {
+class BenchLink : public NullReadingWindowLink {
 public:
-    void QueueSmall(const SmallMessage&) override {}
-    void ReloadList(int, int) override {}
     int RequestReadOperation(ReadingObserver*, int, int) override { return 1; }
     bool GetScreen(ShownScreen& out) override {
         out = screen;
@@ -71,37 +70,9 @@ public:
         return true;
     }
     int ModelViewMode() override { return 1; }
-    void SetModelViewMode(int) override {}
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return true; }
-    void RunLogin(QWidget*) override {}
-    bool RunListDialog(QWidget*, int, const QString&, const QString&, int) override {
-        return false;
-    }
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
 
     ShownScreen screen;
     QList<int> storedPages;
-};
-
-// The reader around a window over the real model: nothing but the model is used.
-class ModelLink : public ModelReadingWindowLink {
-public:
-    using ModelReadingWindowLink::ModelReadingWindowLink;
-    void QueueSmall(const SmallMessage&) override {}
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return true; }
-    void RunLogin(QWidget*) override {}
-    bool RunListDialog(QWidget*, int, const QString&, const QString&, int) override {
-        return false;
-    }
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
 };
 
 // Screen i: posts 30i .. 30i + 29 counted from the first post of kFirstScreenPage.
@@ -199,7 +170,7 @@ int main(int argc, char** argv) {
     if (!models.OpenReadingModel(followNo))
         return 1;
     {
-        ModelLink modelLink(models, followNo);
+        ModelReadingWindowLink modelLink(models, followNo);
         CShowContent reading(
             {followNo, QStringLiteral("基准"), db, QStringLiteral("网友0"), kPages, true, true},
             &modelLink);

@@ -246,7 +246,7 @@ void BM_StorePage(benchmark::State& state, Indexing indexing) {
             state.ResumeTiming();
             SavePage(file, posts, page, QStringLiteral("http://forum/p%1").arg(page));
             if (indexing == Indexing::Indexer)
-                SearchIndexer::PageStored(follow, file, page);
+                indexer->PageStored(follow, file, page);
             else if (indexing == Indexing::AtOnce)
                 IndexStoredPage(follow, file, page);
         }

@@ -30,7 +30,8 @@ int ReportedStart(const ReadingPost& start) {
 
 } // namespace
 
-ReadingModel::ReadingModel(int followNo) : followNo_(followNo) {
+ReadingModel::ReadingModel(int followNo, ThreadRegistry* threads)
+    : followNo_(followNo), threads_(threads) {
     start_ = SentinelStart();
 }
 
@@ -470,7 +471,8 @@ bool ReadingModel::StartReadOperation(ReadingObserver* requester, int operation,
 
 void ReadingModel::RunWorker(Worker* worker, std::shared_ptr<ObserverLink> requester, int operation,
                              int value, unsigned long long ticket) {
-    ThreadBegin(kWorkerName);
+    if (threads_)
+        threads_->Begin(kWorkerName);
     {
         std::unique_lock turn(turnMutex_);
         turnChanged_.wait(turn, [&] { return servingTicket_ == ticket; });
@@ -486,7 +488,8 @@ void ReadingModel::RunWorker(Worker* worker, std::shared_ptr<ObserverLink> reque
     }
     turnChanged_.notify_all();
     worker->finished = true;
-    ThreadEnd(kWorkerName);
+    if (threads_)
+        threads_->End(kWorkerName);
 }
 
 void ReadingModel::ReapFinishedWorkers() {

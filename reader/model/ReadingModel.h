@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ThreadRegistry.h"
+
 #include "reader/model/ReadingObserver.h"
 #include "reader/model/ReadingTypes.h"
 #include "store/Catalogue.h"
@@ -27,7 +29,8 @@
 // were requested.
 class ReadingModel {
 public:
-    explicit ReadingModel(int followNo);
+    // `threads`, when given, counts the model's worker threads (the reader's registry).
+    explicit ReadingModel(int followNo, ThreadRegistry* threads = nullptr);
     // Waits for the model's worker threads; a queued operation still runs first.
     ~ReadingModel();
     ReadingModel(const ReadingModel&) = delete;
@@ -150,6 +153,7 @@ private:
     };
 
     const int followNo_;
+    ThreadRegistry* const threads_;
     mutable std::recursive_mutex lock_;
 
     ReadingPost next_;

@@ -11,7 +11,7 @@ constexpr auto kReadyPause = std::chrono::milliseconds(200);
 
 } // namespace
 
-ReadingModelRegistry::ReadingModelRegistry() = default;
+ReadingModelRegistry::ReadingModelRegistry(ThreadRegistry* threads) : threads_(threads) {}
 
 ReadingModelRegistry::~ReadingModelRegistry() {
     CloseAllReadingModels();
@@ -20,7 +20,7 @@ ReadingModelRegistry::~ReadingModelRegistry() {
 bool ReadingModelRegistry::OpenReadingModel(int followNo) {
     if (FindReadingModel(followNo))
         return true;
-    auto model = std::make_shared<ReadingModel>(followNo);
+    auto model = std::make_shared<ReadingModel>(followNo, threads_);
     if (!model->Load())
         return false;
     {

@@ -21,7 +21,8 @@
 // only; it is never held while an operation runs or an observer is called.
 class ReadingModelRegistry {
 public:
-    ReadingModelRegistry();
+    // `threads`, when given, counts the models' worker threads (the reader's registry).
+    explicit ReadingModelRegistry(ThreadRegistry* threads = nullptr);
     ~ReadingModelRegistry();
     ReadingModelRegistry(const ReadingModelRegistry&) = delete;
     ReadingModelRegistry& operator=(const ReadingModelRegistry&) = delete;
@@ -58,6 +59,7 @@ public:
     QList<int> FollowNumbers() const;
 
 private:
+    ThreadRegistry* const threads_;
     mutable std::mutex mutex_;
     std::map<int, std::shared_ptr<ReadingModel>> models_;
     QList<ReadingObserver*> allModelObservers_;

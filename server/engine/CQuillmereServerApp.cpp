@@ -6,47 +6,12 @@
 #include "common/SingleInstance.h"
 #include "common/TerminationSignals.h"
 #include "server/engine/CQuillmereServerDlg.h"
-#include "server/engine/FollowWorkflow.h"
-#include "server/engine/LoginReply.h"
-#include "server/engine/OnDemandPages.h"
-#include "server/engine/PageWalk.h"
 #include "server/fetch/web/NavigatingLoader.h"
 #include "store/CatalogueFile.h"
 
 #include <QApplication>
 
 #include <thread>
-
-void CQuillmereServerApp::FillDispatchTable() {
-    using Small = CommandDispatcher;
-    dispatcher_.Set(CDTAddFocusWebpage, [](const LargeMessage& r) { StartFollow(r); });
-    dispatcher_.Set(CDTLogin, [](const LargeMessage& r) { StartLogin(r); });
-    dispatcher_.Set(CDTReply, [](const LargeMessage& r) { StartReply(r); });
-    dispatcher_.Set(CDTRefresh, [](const LargeMessage& r) { RefreshOne(Small::SmallOf(r).a); });
-    dispatcher_.Set(CDTUserSet, [](const LargeMessage& r) {
-        const SmallMessage m = Small::SmallOf(r);
-        FetchChosenPage(m.a, m.b, m.c);
-    });
-    dispatcher_.Set(CDTWriteLog,
-                    [](const LargeMessage&) { WriteLogFile(QStringLiteral("SvrLog.txt")); });
-    for (const int code : {CDTReadNeedNext, CDTReadNeedLast}) {
-        dispatcher_.Set(code, [code](const LargeMessage& r) {
-            const SmallMessage m = Small::SmallOf(r);
-            Log(QString::asprintf("CDTReadNeedLast ulFocusIndex=%d ulBeginPageNO=%d ulEndPageNO=%d",
-                                  m.a, m.b, m.c));
-            FetchNeededPages(code == CDTReadNeedNext ? TaskLaterPages : TaskEarlierPages, m.a, m.b,
-                             m.c);
-        });
-    }
-    dispatcher_.Set(CDTReadWebpage,
-                    [](const LargeMessage& r) { FetchThreadPictures(Small::SmallOf(r).a); });
-    dispatcher_.Set(CDTReadPageNoRang, [](const LargeMessage& r) {
-        const SmallMessage m = Small::SmallOf(r);
-        PrioritisePictures(m.a, m.b, m.c);
-    });
-    dispatcher_.Set(CDTLoginCancel,
-                    [this](const LargeMessage&) { runtime_.Engine().loginCancel = 1; });
-}
 
 int CQuillmereServerApp::Run(int argc, char** argv) {
     // A second copy ends here without touching anything.
@@ -72,10 +37,9 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
     if (guardMs > 0)
         options.guardIntervalMs = guardMs;
     runtime_.Start(options);
-    FillDispatchTable();
 
-    CQuillmereServerDlg window(dispatcher_);
-    dispatcher_.Set(CDTAppExit, [&window](const LargeMessage&) {
+    CQuillmereServerDlg window(runtime_.Dispatcher(), runtime_.Channel(), runtime_.Reader());
+    runtime_.Requests().SetExitAction([&window] {
         QMetaObject::invokeMethod(
             &window, [&window] { window.reject(); }, Qt::QueuedConnection);
     });
@@ -88,6 +52,7 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
         app.exec();
     }
 
+    runtime_.Requests().SetExitAction({});
     runtime_.Stop(15000);
     // The navigating loader hands its web page to this thread for deletion; run that now,
     // while the application lives, so the page goes before its profile and the profile

@@ -1,6 +1,5 @@
 #include "server/engine/CQuillmereServerDlg.h"
 
-#include "common/CommandChannel.h"
 #include "common/Log.h"
 
 #include <QMessageBox>
@@ -12,8 +11,10 @@ inline constexpr auto kServerWindowTitle = "QuillmereServerMainDlg";
 inline constexpr auto kReaderWindowTitle = "Quillmere";
 inline constexpr int kReaderWatchMs = 2000;
 
-CQuillmereServerDlg::CQuillmereServerDlg(CommandDispatcher& dispatcher, QWidget* parent)
-    : QDialog(parent), dispatcher_(dispatcher) {
+CQuillmereServerDlg::CQuillmereServerDlg(const CommandDispatcher& dispatcher,
+                                         CommandChannel& channel, ReaderLink& reader,
+                                         QWidget* parent)
+    : QDialog(parent), dispatcher_(dispatcher), channel_(channel), reader_(reader) {
     // The controls exist and work although the window is never shown.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QPushButton(QStringLiteral("Test 1"), this));
@@ -29,17 +30,18 @@ CQuillmereServerDlg::CQuillmereServerDlg(CommandDispatcher& dispatcher, QWidget*
 
 bool CQuillmereServerDlg::Initialise() {
     setWindowTitle(QString::fromLatin1(kServerWindowTitle));
-    const bool listening = receiver_.Listen(
-        windowTitle(), [this](const LargeMessage& record, int) { dispatcher_.Dispatch(record); });
-    CommandChannel& channel = CommandChannel::Process();
-    channel.StartChannel(QString::fromLatin1(kReaderWindowTitle));
-    channel.SetPeerMissingCallback([this](int) { RequestCloseOnce(); });
-    channel.QueueSmall(MakeSmall(CDTSvrRun));
+    const bool listening =
+        receiver_.Listen(windowTitle(), [this](const LargeMessage& record, int size) {
+            dispatcher_.Dispatch(record, size);
+        });
+    channel_.StartChannel(QString::fromLatin1(kReaderWindowTitle));
+    channel_.SetPeerMissingCallback([this](int) { RequestCloseOnce(); });
+    reader_.ServerRunning();
     // The reader may vanish without a word (killed, crashed); a server with nothing to send
     // would not notice, so look for its window now and then.
     auto* readerWatch = new QTimer(this);
     connect(readerWatch, &QTimer::timeout, this, [this] {
-        if (CommandChannel::Process().FindPeer() != CommandChannel::PeerFound)
+        if (channel_.FindPeer() != CommandChannel::PeerFound)
             RequestCloseOnce();
     });
     readerWatch->start(kReaderWatchMs);

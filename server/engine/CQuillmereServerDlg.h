@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/ChannelReceiver.h"
+#include "common/CommandChannel.h"
 #include "server/engine/CommandDispatcher.h"
+#include "server/engine/ReaderLink.h"
 
 #include <QDialog>
 
@@ -12,7 +14,8 @@
 class CQuillmereServerDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CQuillmereServerDlg(CommandDispatcher& dispatcher, QWidget* parent = nullptr);
+    CQuillmereServerDlg(const CommandDispatcher& dispatcher, CommandChannel& channel,
+                        ReaderLink& reader, QWidget* parent = nullptr);
 
     // Title, channel, peer-missing callback and the start record; false when the window's
     // socket cannot be made.
@@ -24,7 +27,9 @@ public:
     void WriteLogAndTell();
 
 private:
-    CommandDispatcher& dispatcher_;
+    const CommandDispatcher& dispatcher_;
+    CommandChannel& channel_;
+    ReaderLink& reader_;
     ChannelReceiver receiver_;
     std::atomic<bool> closeRequested_{false};
 };

@@ -1,27 +1,19 @@
 #pragma once
 
 #include "common/Records.h"
+#include "server/engine/ReaderRequests.h"
 
-#include <functional>
-#include <map>
-
-// The table from command code to the action that serves it. A code without an entry is
-// ignored (the channel has already logged it).
+// Turns each record the reader sends into the typed call that serves it: the only code on
+// the server that decodes incoming records. A code that has no call (4, 10, unknown ones) is
+// ignored (the channel has already logged it), and so is a request whose layout is a large
+// record but that came in the small one.
 class CommandDispatcher {
 public:
-    using Action = std::function<void(const LargeMessage& record)>;
+    explicit CommandDispatcher(ReaderRequests& requests) : requests_(requests) {}
 
-    void Set(int code, Action action) { actions_[code] = std::move(action); }
-    bool Has(int code) const { return actions_.count(code) != 0; }
-
-    // Runs the action for the record's code; false when the code has none.
-    bool Dispatch(const LargeMessage& record) const {
-        const auto it = actions_.find(record.Code());
-        if (it == actions_.end())
-            return false;
-        it->second(record);
-        return true;
-    }
+    // `record` is zero-padded to the large size, `size` the bytes that came. True when a
+    // call was made.
+    bool Dispatch(const LargeMessage& record, int size) const;
 
     // The small record in the first bytes of a received block.
     static SmallMessage SmallOf(const LargeMessage& record) {
@@ -31,5 +23,5 @@ public:
     }
 
 private:
-    std::map<int, Action> actions_;
+    ReaderRequests& requests_;
 };

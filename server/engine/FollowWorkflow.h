@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Records.h"
+#include "server/engine/EngineContext.h"
 
 #include <QString>
 
@@ -8,13 +8,15 @@ struct WebpageInfo;
 
 // The reader's CDTAddFocusWebpage: loads the page, works from the thread's first page,
 // creates the thread's database and catalogue row, answers, and starts the page walk.
-void StartFollow(const LargeMessage& record);
+// `label` starts the answer's text.
+void StartFollow(const EngineContext& engine, const QString& address, const QString& label);
 
 // The follow request's document handler (on a loader thread).
-void FollowPageDone(WebpageInfo& request, bool& busy, bool timedOut);
+void FollowPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy, bool timedOut);
 
-// Queues the CDTAddFocusWebpage answer: the request's label followed by the message.
-void AnswerFollow(const WebpageInfo& request, const QString& message, int result);
+// Tells the reader the follow's outcome: the request's label followed by the message.
+void AnswerFollow(const EngineContext& engine, const WebpageInfo& request, const QString& message,
+                  int result);
 
 // The answer texts.
 inline const QString kFollowTimedOut = QStringLiteral("添加关注网页超时！");

@@ -1,11 +1,5 @@
 #include "server/engine/FollowedThreads.h"
 
-#include "server/engine/EngineState.h"
-
-FollowedThreads& FollowedThreads::Instance() {
-    return EngineState::Current().follows;
-}
-
 bool FollowedThreads::Load() {
     QList<FollowRecord> rows;
     if (!ListFollowedThreads(rows))

@@ -1,6 +1,5 @@
 #include "server/engine/FrontPages.h"
 
-#include "common/CommandChannel.h"
 #include "common/Settings.h"
 #include "server/fetch/WebpageInfo.h"
 #include "server/parse/CParseTianyaFocus.h"
@@ -14,11 +13,11 @@ QString DiscountPageAddress() {
     return QStringLiteral("http://") + Hosts().discountSite + QStringLiteral("/zhe/readadvert.php");
 }
 
-void FrontPageDone(WebpageInfo& request, bool&, bool) {
+void FrontPageDone(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
     QList<FocusItem> items;
     CParseTianyaFocus(request.Document, request.address).Parse(&items);
     ReplaceFrontPageItems(items);
-    CommandChannel::Process().QueueSmall(MakeSmall(CDTTianyaFocus));
+    engine.reader.FrontPageRefreshed();
 }
 
 QString QuoteClassAttributes(const QString& html) {
@@ -81,14 +80,9 @@ std::vector<HotRecommendItem> ReadDiscountRows(const WebpageInfo& request) {
     return items;
 }
 
-void SendHotRecommend(const std::vector<HotRecommendItem>& items) {
-    for (const LargeMessage& record : SplitHotRecommend(items))
-        CommandChannel::Process().QueueLarge(record);
-}
-
-void DiscountPageDone(WebpageInfo& request, bool&, bool) {
+void DiscountPageDone(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
     const CParseHtml page(request.Document, request.address);
     if (!page.GetElementById(QStringLiteral("main")))
         return;
-    SendHotRecommend(ReadDiscountRows(request));
+    engine.reader.HotRecommendations(ReadDiscountRows(request));
 }

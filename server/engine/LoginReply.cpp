@@ -1,15 +1,12 @@
 #include "server/engine/LoginReply.h"
 
-#include "common/CommandChannel.h"
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "server/engine/OnDemandPages.h"
 #include "server/engine/VersionCheck.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 #include "server/fetch/forms/LoginForm.h"
 #include "server/fetch/forms/ReplyForm.h"
-#include "server/fetch/forms/VerificationPicture.h"
 #include "server/fetch/forms/VersionTable.h"
 #include "store/Catalogue.h"
 
@@ -18,39 +15,30 @@ namespace {
 constexpr int kVersionTaskType = 11;
 } // namespace
 
-void StartLogin(const LargeMessage& record) {
-    const auto login = FromLarge<LoginRequest>(record);
+void StartLogin(const EngineContext& engine, const QString& userName, const QString& password,
+                const QString& verifyCode) {
     PageTask task;
     task.type = TaskLogin;
-    task.SetLogin(login.userName.Get(), login.password.Get(), login.verifyCode.Get());
-    QueueBrowse(QStringLiteral("http://") + Hosts().forumPassport + QStringLiteral("/login"), task,
-                BrowserPageDone, true);
+    task.SetLogin(userName, password, verifyCode);
+    engine.queues.QueueBrowse(QStringLiteral("http://") + Hosts().forumPassport +
+                                  QStringLiteral("/login"),
+                              task, BindHandler(engine, BrowserPageDone), true);
 }
 
-void AnswerLogin(bool loggedIn, const QString& message) {
-    auto answer = MakeRecord<LoginAnswer>(CDTLogin);
-    answer.result.Set(loggedIn ? 1 : 0);
-    answer.message.Set(message);
-    const VerificationPicture picture = CurrentVerificationPicture();
-    if (picture.length > 0 && picture.length <= kMaxVerifyPictureBytes) {
-        answer.pictureWidth.Set(picture.width);
-        answer.pictureHeight.Set(picture.height);
-        answer.pictureBytes.Set(picture.length);
-        std::memcpy(answer.picture, picture.bits.constData(), static_cast<size_t>(picture.length));
-    }
-    CommandChannel::Process().QueueLarge(ToLarge(answer));
+void AnswerLogin(const EngineContext& engine, bool loggedIn, const QString& message) {
+    engine.reader.LoginAnswered(loggedIn, message, engine.state.verificationPicture.Get());
 }
 
-void LoginPageDone(WebpageInfo& request, bool& busy) {
+void LoginPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy) {
     if (IsLoggedIn(request.Document)) {
         Log(QStringLiteral("登录成功"));
-        AnswerLogin(true, QStringLiteral("登录成功！"));
+        AnswerLogin(engine, true, QStringLiteral("登录成功！"));
         return;
     }
     QString message;
     if (!request.AwaitNext) {
         // A fresh login on this page: fill the form and wait for the page that answers it.
-        ClearVerificationPicture();
+        engine.state.verificationPicture.Clear();
         LoginFormElements form;
         if (!FindLoginForm(request.Document, &form) || !SubmitLogin(request, form)) {
             message = kLoginParseFailedMessage;
@@ -59,37 +47,29 @@ void LoginPageDone(WebpageInfo& request, bool& busy) {
             busy = true;
         }
     } else {
-        ReadLoginAnswer(request, request.Document, &message, &busy);
+        ReadLoginAnswer(request, request.Document, engine.state.verificationPicture, &message,
+                        &busy);
     }
     if (message.isEmpty())
         return;
     Log(message);
-    AnswerLogin(false, message);
+    AnswerLogin(engine, false, message);
 }
 
-void StartReply(const LargeMessage& record) {
-    const auto reply = FromLarge<ReplyRequest>(record);
+void StartReply(const EngineContext& engine, int focusPageNo, const QString& text) {
     FollowRecord row;
-    if (!ReadFollowedThread(reply.focusPageNo.Get(), row))
+    if (!ReadFollowedThread(focusPageNo, row))
         return;
     PageTask task;
     task.type = TaskReply;
     task.followNumber = row.focusPageNo;
     task.databaseFile = row.dbFileName;
-    task.SetReplyText(reply.text.Get());
-    QueueBrowse(row.webpageUrl, task, BrowserPageDone, true);
+    task.SetReplyText(text);
+    engine.queues.QueueBrowse(row.webpageUrl, task, BindHandler(engine, BrowserPageDone), true);
 }
 
-void AnswerReply(int focusPageNo, bool succeeded) {
-    auto answer = MakeRecord<ReplyAnswer>(CDTReply);
-    answer.focusPageNo.Set(focusPageNo);
-    answer.message.Set(succeeded ? QStringLiteral("回复成功！") : QStringLiteral("回复失败！"));
-    answer.result.Set(succeeded ? 1 : 0);
-    CommandChannel::Process().QueueLarge(ToLarge(answer));
-}
-
-void ReplyPageDone(WebpageInfo& request, bool&) {
-    AnswerReply(request.task.followNumber, PostReply(request, request.Document));
+void ReplyPageDone(const EngineContext& engine, WebpageInfo& request, bool&) {
+    engine.reader.ReplyAnswered(request.task.followNumber, PostReply(request, request.Document));
 }
 
 QString VersionPageAddress() {
@@ -97,30 +77,24 @@ QString VersionPageAddress() {
            QStringLiteral("/Quillmere/SoftVer.html");
 }
 
-void QueueVersionCheck() {
+void QueueVersionCheck(const EngineContext& engine) {
     PageTask task;
     task.type = kVersionTaskType;
     task.SetVersionText(kServerVersion);
-    QueueDownload(VersionPageAddress(), task, VersionPageDone, true);
+    engine.queues.QueueDownload(VersionPageAddress(), task, BindHandler(engine, VersionPageDone),
+                                true);
 }
 
-void VersionPageDone(WebpageInfo& request, bool&, bool) {
+void VersionPageDone(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
     QList<VersionRow> rows;
     if (!ReadVersionTable(request.Document, &rows))
         return;
     VersionRow row;
     if (FindUpdate(rows, request.task.VersionText(), &row)) {
         if (row.cells[2] == QStringLiteral("必须"))
-            ServerVersionState() = VersionMandatory;
-        auto update = MakeRecord<SoftVerUpdateMessage>(CDTSoftVerUpdate);
-        update.updateKind.Set(row.cells[2]);
-        update.field4.Set(row.cells[3]);
-        update.message.Set(row.cells[4]);
-        update.field6.Set(row.links[0]);
-        update.field7.Set(row.links[1]);
-        update.field8.Set(row.links[2]);
-        CommandChannel::Process().QueueLarge(ToLarge(update));
+            engine.state.versionState = VersionMandatory;
+        engine.reader.UpdateFound(row);
     }
     int pending = VersionPending;
-    ServerVersionState().compare_exchange_strong(pending, VersionDone);
+    engine.state.versionState.compare_exchange_strong(pending, VersionDone);
 }

@@ -1,15 +1,11 @@
 #include "server/engine/OnDemandPages.h"
-#include "server/engine/EngineState.h"
 
-#include "common/CommandChannel.h"
 #include "common/Log.h"
 #include "common/Utilities.h"
-#include "server/engine/FollowedThreads.h"
 #include "server/engine/LivePageControl.h"
 #include "server/engine/LoginReply.h"
 #include "server/engine/PageWalk.h"
 #include "server/engine/PictureDownloads.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 #include "server/parse/CParseWebpage.h"
 #include "store/ThreadDatabase.h"
@@ -27,11 +23,7 @@ PageTask rangeTask(const FollowRecord& row, int type, int first, int second) {
     return task;
 }
 
-void sendSmall(int code, int a, int b = 0, int c = 0, int d = 0, bool atFront = false) {
-    CommandChannel::Process().QueueSmall(MakeSmall(code, a, b, c, d), atFront);
-}
-
-void chosenPageDone(WebpageInfo& request, bool& busy) {
+void chosenPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy) {
     ParsedPageInfo info;
     QString address = request.address;
     if (!ReadPageInfo(request.Document, &address, &info))
@@ -44,7 +36,7 @@ void chosenPageDone(WebpageInfo& request, bool& busy) {
         const int before = request.task.PayloadNumber(2);
         if (before > 0 && info.currentPage <= before) {
             LogFormat(LogWarn, "User set page not reached, stopped at %d", info.currentPage);
-            sendSmall(CDTUserSet, request.task.followNumber, 0, 0, 0);
+            engine.reader.ChosenPageFailed(request.task.followNumber);
             return;
         }
         request.task.SetPayloadNumber(2, info.currentPage);
@@ -62,67 +54,70 @@ void chosenPageDone(WebpageInfo& request, bool& busy) {
         }
         // A page that cannot be had (past the last page, the forum answers 404) gets the
         // failed answer, so the reader does not wait for it.
-        QueueDownload(target, request.task, BrowserPageDone, true, [](const WebpageInfo& lost) {
-            sendSmall(CDTUserSet, lost.task.followNumber, 0, 0, 0);
-        });
+        engine.queues.QueueDownload(target, request.task, BindHandler(engine, BrowserPageDone),
+                                    true, [engine](const WebpageInfo& lost) {
+                                        engine.reader.ChosenPageFailed(lost.task.followNumber);
+                                    });
         return;
     }
-    if (!StorePage(request, info, EngineState::Current().picturesOn.load()))
+    if (!StorePage(engine, request, info))
         return;
-    sendSmall(CDTNewGetWebpage, request.task.followNumber, info.currentPage, 0, 0, true);
+    engine.reader.PageStored(request.task.followNumber, info.currentPage);
     if (info.currentPage == wanted)
-        sendSmall(CDTUserSet, request.task.followNumber, wanted, 0, 1);
+        engine.reader.ChosenPageStored(request.task.followNumber, wanted);
 }
 
 } // namespace
 
-void FetchChosenPage(int focusPageNo, int wantedPage, int wantedAgain) {
-    const auto row = FollowedThreads::Instance().Find(focusPageNo);
+void FetchChosenPage(const EngineContext& engine, int focusPageNo, int wantedPage,
+                     int wantedAgain) {
+    const auto row = engine.state.follows.Find(focusPageNo);
     if (!row)
         return;
     LogFormat(LogNormal, "User set get webpage  %d  %d \n", wantedPage, wantedAgain);
-    QueueBrowse(row->webpageUrl, rangeTask(*row, TaskUserPage, wantedPage, 0), BrowserPageDone,
-                true);
+    engine.queues.QueueBrowse(row->webpageUrl, rangeTask(*row, TaskUserPage, wantedPage, 0),
+                              BindHandler(engine, BrowserPageDone), true);
 }
 
-void FetchNeededPages(int type, int focusPageNo, int firstPage, int lastPage) {
-    const auto row = FollowedThreads::Instance().Find(focusPageNo);
+void FetchNeededPages(const EngineContext& engine, int type, int focusPageNo, int firstPage,
+                      int lastPage) {
+    const auto row = engine.state.follows.Find(focusPageNo);
     if (!row)
         return;
     QString address;
     if (!GetPageUrl(row->dbFileName, firstPage, address))
         return;
     LogFormat(LogNormal, "Read need get webpage  %d  %d \n", firstPage, lastPage);
-    QueueWalk(address, rangeTask(*row, type, firstPage, lastPage), true);
+    QueueWalk(engine, address, rangeTask(*row, type, firstPage, lastPage), true);
 }
 
-void FetchThreadPictures(int focusPageNo) {
-    const auto row = FollowedThreads::Instance().Find(focusPageNo);
+void FetchThreadPictures(const EngineContext& engine, int focusPageNo) {
+    const auto row = engine.state.follows.Find(focusPageNo);
     if (!row)
         return;
     QStringList addresses;
     if (!ListMissingImages(row->dbFileName, 1, LatestSentinelPage, addresses))
         return;
     for (const QString& address : addresses)
-        QueueThreadPicture(address, row->focusPageNo, row->dbFileName);
+        QueueThreadPicture(engine.queues, address, row->focusPageNo, row->dbFileName);
 }
 
-void PrioritisePictures(int focusPageNo, int firstPage, int lastPage) {
-    const auto row = FollowedThreads::Instance().Find(focusPageNo);
+void PrioritisePictures(const EngineContext& engine, int focusPageNo, int firstPage, int lastPage) {
+    const auto row = engine.state.follows.Find(focusPageNo);
     if (!row)
         return;
     QStringList addresses;
     if (ListMissingImages(row->dbFileName, firstPage, lastPage, addresses) && !addresses.isEmpty())
-        PromotePictures(addresses);
+        engine.queues.PromotePictures(addresses);
 }
 
-void BrowserPageDone(WebpageInfo& request, bool& busy, bool timedOut) {
+void BrowserPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy, bool timedOut) {
     const int type = request.task.type;
     if (timedOut) {
         if (type == TaskUserPage)
-            sendSmall(CDTUserSet, request.task.followNumber, 0, 0, 0);
+            engine.reader.ChosenPageFailed(request.task.followNumber);
         else if (type == TaskReply)
-            AnswerReply(request.task.followNumber, false);
+            engine.reader.ReplyAnswered(request.task.followNumber, false);
         return;
     }
     if (CParseHtml(request.Document, request.address).ClassifyErrorPage() != 0) {
@@ -132,13 +127,13 @@ void BrowserPageDone(WebpageInfo& request, bool& busy, bool timedOut) {
     }
     switch (type) {
     case TaskUserPage:
-        chosenPageDone(request, busy);
+        chosenPageDone(engine, request, busy);
         break;
     case TaskLogin:
-        LoginPageDone(request, busy);
+        LoginPageDone(engine, request, busy);
         break;
     case TaskReply:
-        ReplyPageDone(request, busy);
+        ReplyPageDone(engine, request, busy);
         break;
     default:
         break;

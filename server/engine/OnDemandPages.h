@@ -1,15 +1,18 @@
 #pragma once
 
+#include "server/engine/EngineContext.h"
+
 struct WebpageInfo;
 
 // The reader's CDTUserSet: the chosen page through the navigating loader (type 6).
-void FetchChosenPage(int focusPageNo, int wantedPage, int wantedAgain);
+void FetchChosenPage(const EngineContext& engine, int focusPageNo, int wantedPage, int wantedAgain);
 // CDTReadNeedNext (type 8) and CDTReadNeedLast (type 7): pages around the reader's screen.
-void FetchNeededPages(int type, int focusPageNo, int firstPage, int lastPage);
+void FetchNeededPages(const EngineContext& engine, int type, int focusPageNo, int firstPage,
+                      int lastPage);
 // CDTReadWebpage: every picture of the thread still to be fetched.
-void FetchThreadPictures(int focusPageNo);
+void FetchThreadPictures(const EngineContext& engine, int focusPageNo);
 // CDTReadPageNoRang: the pictures of the pages on screen move to the front.
-void PrioritisePictures(int focusPageNo, int firstPage, int lastPage);
+void PrioritisePictures(const EngineContext& engine, int focusPageNo, int firstPage, int lastPage);
 
 // The document handler of navigation requests (chosen page, login, reply).
-void BrowserPageDone(WebpageInfo& request, bool& busy, bool timedOut);
+void BrowserPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy, bool timedOut);

@@ -2,16 +2,9 @@
 
 #include "server/parse/CParseHtml.h"
 
-#include "common/CommandChannel.h"
 #include "common/Log.h"
-#include "common/ThreadRegistry.h"
-#include "search/SearchIndexer.h"
-#include "server/engine/EngineState.h"
-#include "server/engine/FollowedThreads.h"
 #include "server/engine/PictureDownloads.h"
 #include "server/engine/WalkPlanner.h"
-#include "server/engine/WalkTracker.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 #include "server/parse/CParseWebpage.h"
 #include "store/ThreadDatabase.h"
@@ -19,11 +12,11 @@
 namespace {
 
 // The gap filler of a thread runs once none of its walk requests is left in flight.
-void endWalkRequest(const QString& db) {
-    if (const auto task = WalkTracker::Instance().End(db)) {
+void endWalkRequest(const EngineContext& engine, const QString& db) {
+    if (const auto task = engine.state.walks.End(db)) {
         WebpageInfo request;
         request.task = *task;
-        FillGaps(request);
+        FillGaps(engine, request);
     }
 }
 
@@ -37,34 +30,33 @@ QList<NavLink> navLinks(const QList<PageLink>& links) {
 
 // Queues a batch: the chain step keeps the task, the leaves become type 9. True when
 // anything was queued.
-bool queueBatch(const std::vector<PlannedStep>& steps, const PageTask& task) {
+bool queueBatch(const EngineContext& engine, const std::vector<PlannedStep>& steps,
+                const PageTask& task) {
     for (const PlannedStep& step : steps) {
         PageTask next = task;
         if (!step.chain)
             next.type = TaskBatchPage;
-        QueueWalk(step.link.address, next);
+        QueueWalk(engine, step.link.address, next);
     }
     return !steps.empty();
 }
 
-bool forwardBatch(const WebpageInfo& request, const ParsedPageInfo& info, int target) {
+bool forwardBatch(const EngineContext& engine, const WebpageInfo& request,
+                  const ParsedPageInfo& info, int target) {
     auto parser = CreateParser(info.layout, request.Document, request.address, info);
     QList<PageLink> links;
     if (!parser || !parser->GetNextPageLinks(&links))
         return false;
-    return queueBatch(ForwardBatch(navLinks(links), target), request.task);
+    return queueBatch(engine, ForwardBatch(navLinks(links), target), request.task);
 }
 
-bool backwardBatch(const WebpageInfo& request, const ParsedPageInfo& info, int target) {
+bool backwardBatch(const EngineContext& engine, const WebpageInfo& request,
+                   const ParsedPageInfo& info, int target) {
     auto parser = CreateParser(info.layout, request.Document, request.address, info);
     QList<PageLink> links;
     if (!parser || !parser->GetPrevPageLinks(&links))
         return false;
-    return queueBatch(BackwardBatch(navLinks(links), target), request.task);
-}
-
-void sendSmall(int code, int a, int b = 0, int c = 0, int d = 0, bool atFront = false) {
-    CommandChannel::Process().QueueSmall(MakeSmall(code, a, b, c, d), atFront);
+    return queueBatch(engine, BackwardBatch(navLinks(links), target), request.task);
 }
 
 // The address a refresh of this follow starts from: its newest stored page, else its own.
@@ -88,7 +80,8 @@ PageTask taskFor(const FollowRecord& row, int type) {
 // the machine went down) is taken up again from the newest stored page; the gap filler
 // leaves such holes to the reader, so without this a thread could stay without some of its
 // newest pages. Once per start, so a page that never loads costs at most one walk per start.
-void resumeNewestPages(const FollowRecord& row, const QString& newestPageAddress) {
+void resumeNewestPages(const EngineContext& engine, const FollowRecord& row,
+                       const QString& newestPageAddress) {
     QList<int> stored;
     if (!ListStoredPages(row.dbFileName, stored))
         return;
@@ -97,50 +90,51 @@ void resumeNewestPages(const FollowRecord& row, const QString& newestPageAddress
         return;
     PageTask task = taskFor(row, TaskNewestPages);
     task.SetPayloadNumber(0, target);
-    QueueWalk(newestPageAddress, task);
+    QueueWalk(engine, newestPageAddress, task);
 }
 
 } // namespace
 
-bool LoadFollowedThreads() {
-    return FollowedThreads::Instance().Load();
+bool LoadFollowedThreads(const EngineContext& engine) {
+    return engine.state.follows.Load();
 }
 
-void RefreshAllOnStart() {
-    for (const FollowRecord& row : FollowedThreads::Instance().Rows()) {
+void RefreshAllOnStart(const EngineContext& engine) {
+    for (const FollowRecord& row : engine.state.follows.Rows()) {
         QString address;
         if (!newestAddress(row, &address)) {
             LogFormat(LogError, "Focus %d get last url error!", row.focusPageNo);
             continue;
         }
-        QueueWalk(address, taskFor(row, TaskStartupRefresh));
-        resumeNewestPages(row, address);
+        QueueWalk(engine, address, taskFor(row, TaskStartupRefresh));
+        resumeNewestPages(engine, row, address);
     }
 }
 
-void QueueGuardPass() {
-    FollowedThreads::Instance().ForEach([](const FollowRecord& row) {
+void QueueGuardPass(const EngineContext& engine) {
+    engine.state.follows.ForEach([&engine](const FollowRecord& row) {
         QString address;
         if (newestAddress(row, &address))
-            QueueWalk(address, taskFor(row, TaskGuardRefresh), true);
+            QueueWalk(engine, address, taskFor(row, TaskGuardRefresh), true);
     });
 }
 
-bool StartRenovateGuardThread(ThreadRegistry& threads, int intervalMs) {
-    return threads.Start([&threads, intervalMs] {
-        ThreadBegin(QStringLiteral("RenovateGuardThread"));
+bool StartRenovateGuardThread(const EngineContext& engine, int intervalMs) {
+    return engine.threads.Start([engine, intervalMs] {
+        ThreadRegistry& threads = engine.threads;
+        threads.Begin(QStringLiteral("RenovateGuardThread"));
         for (;;) {
             threads.GuardWake().WaitFor(intervalMs);
-            if (StopRequested())
+            if (threads.StopRequested())
                 break;
-            QueueGuardPass();
+            QueueGuardPass(engine);
         }
-        ThreadEnd(QStringLiteral("RenovateGuardThread"));
+        threads.End(QStringLiteral("RenovateGuardThread"));
     });
 }
 
-void RefreshOne(int focusPageNo) {
-    const auto row = FollowedThreads::Instance().Find(focusPageNo);
+void RefreshOne(const EngineContext& engine, int focusPageNo) {
+    const auto row = engine.state.follows.Find(focusPageNo);
     if (!row)
         return;
     QString url;
@@ -148,24 +142,25 @@ void RefreshOne(int focusPageNo) {
         LogFormat(LogError, "Focus %d get last url error!", focusPageNo);
         return;
     }
-    QueueWalk(url, taskFor(*row, TaskReaderRefresh), true);
+    QueueWalk(engine, url, taskFor(*row, TaskReaderRefresh), true);
 }
 
-void StartNewFollow(const WebpageInfo& request) {
-    LoadFollowedThreads();
-    for (const FollowRecord& row : FollowedThreads::Instance().Rows()) {
+void StartNewFollow(const EngineContext& engine, const WebpageInfo& request) {
+    LoadFollowedThreads(engine);
+    for (const FollowRecord& row : engine.state.follows.Rows()) {
         if (row.webpageUrl.compare(request.address, Qt::CaseInsensitive) != 0)
             continue;
         PageTask task = request.task;
         task.type = TaskFollowFirstPage;
         task.followNumber = row.focusPageNo;
         task.databaseFile = row.dbFileName;
-        QueueWalk(row.webpageUrl, task, true);
+        QueueWalk(engine, row.webpageUrl, task, true);
         return;
     }
 }
 
-bool StorePage(const WebpageInfo& request, const ParsedPageInfo& info, bool picturesOn) {
+bool StorePage(const EngineContext& engine, const WebpageInfo& request,
+               const ParsedPageInfo& info) {
     auto parser = CreateParser(info.layout, request.Document, request.address, info);
     QList<PostRecord> posts;
     QList<PictureRecord> pictures;
@@ -177,7 +172,7 @@ bool StorePage(const WebpageInfo& request, const ParsedPageInfo& info, bool pict
     for (const PostRecord& post : posts)
         rows.append({info.currentPage, post.author, post.time, post.content});
     QList<ThreadPicture> shown;
-    if (picturesOn) {
+    if (engine.state.picturesOn.load()) {
         shown.reserve(pictures.size());
         for (const PictureRecord& p : pictures)
             shown.append({p.pageNo, p.author, p.time, p.index, p.address});
@@ -186,29 +181,33 @@ bool StorePage(const WebpageInfo& request, const ParsedPageInfo& info, bool pict
     if (!SavePage(db, rows, shown, info.currentPage, request.address, &fresh))
         return false;
     // The search index follows every stored page; a miss is caught up by the reader.
-    SearchIndexer::PageStored(request.task.followNumber, db, info.currentPage);
+    engine.indexer.PageStored(request.task.followNumber, db, info.currentPage);
     for (const QString& address : fresh)
-        QueueThreadPicture(address, request.task.followNumber, db);
+        QueueThreadPicture(engine.queues, address, request.task.followNumber, db);
     return true;
 }
 
-void QueueWalk(const QString& address, const PageTask& task, bool atFront) {
-    WalkTracker::Instance().Begin(task.databaseFile);
-    QueueDownload(
+void QueueWalk(const EngineContext& engine, const QString& address, const PageTask& task,
+               bool atFront) {
+    engine.state.walks.Begin(task.databaseFile);
+    engine.queues.QueueDownload(
         address, task,
-        [](WebpageInfo& request, bool& busy, bool timedOut) {
+        [engine](WebpageInfo& request, bool& busy, bool timedOut) {
             // Ended even when the walk throws, or the thread's gap filler would wait for ever.
-            const QString db = request.task.databaseFile;
             struct Ending {
+                const EngineContext& engine;
                 QString db;
-                ~Ending() { endWalkRequest(db); }
-            } ending{db};
-            WalkPage(request, busy, timedOut);
+                ~Ending() { endWalkRequest(engine, db); }
+            } ending{engine, request.task.databaseFile};
+            WalkPage(engine, request, busy, timedOut);
         },
-        atFront, [](const WebpageInfo& request) { endWalkRequest(request.task.databaseFile); });
+        atFront,
+        [engine](const WebpageInfo& request) {
+            endWalkRequest(engine, request.task.databaseFile);
+        });
 }
 
-bool FillGaps(const WebpageInfo& request) {
+bool FillGaps(const EngineContext& engine, const WebpageInfo& request) {
     const QString& db = request.task.databaseFile;
     QList<int> stored;
     if (!ListStoredPages(db, stored))
@@ -218,7 +217,7 @@ bool FillGaps(const WebpageInfo& request) {
         return false;
     QString address;
     if (fill.useThreadAddress) {
-        const auto row = FollowedThreads::Instance().Find(request.task.followNumber);
+        const auto row = engine.state.follows.Find(request.task.followNumber);
         if (!row)
             return false;
         address = row->webpageUrl;
@@ -228,11 +227,11 @@ bool FillGaps(const WebpageInfo& request) {
     PageTask task = request.task;
     task.type = fill.type;
     task.SetPayloadNumber(0, fill.target);
-    QueueWalk(address, task);
+    QueueWalk(engine, address, task);
     return true;
 }
 
-void WalkPage(WebpageInfo& request, bool&, bool) {
+void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
     ParsedPageInfo info;
     QString address = request.address;
     if (!ReadPageInfo(request.Document, &address, &info)) {
@@ -258,18 +257,18 @@ void WalkPage(WebpageInfo& request, bool&, bool) {
             // The newest pages come first; page 1 is stored later by the gap filler.
             task.type = TaskNewestPages;
             task.SetPayloadNumber(0, last - kNewestPagesOfNewFollow);
-            QueueWalk(info.lastPageAddress, task);
+            QueueWalk(engine, info.lastPageAddress, task);
             return;
         }
     }
 
-    if (!StorePage(request, info, EngineState::Current().picturesOn.load())) {
+    if (!StorePage(engine, request, info)) {
         // Nothing was stored, so the reader is not told and the chain ends; the next
         // refresh starts again from the newest stored page.
         Log(QStringLiteral("Store webpage failed: ") + request.address, LogError);
         return;
     }
-    sendSmall(CDTNewGetWebpage, task.followNumber, current, 0, 0, true);
+    engine.reader.PageStored(task.followNumber, current);
 
     bool queuedMore = false;
     switch (task.type) {
@@ -279,11 +278,11 @@ void WalkPage(WebpageInfo& request, bool&, bool) {
         if (static_cast<unsigned>(last - current) <= static_cast<unsigned>(kStartupJumpDistance)) {
             task.type = TaskWalkToPage;
             task.SetPayloadNumber(0, last);
-            QueueWalk(info.nextPageAddress, task);
+            QueueWalk(engine, info.nextPageAddress, task);
         } else {
             task.type = TaskJumpToLast;
             task.SetLabel(current, info.nextPageAddress);
-            QueueWalk(info.lastPageAddress, task);
+            QueueWalk(engine, info.lastPageAddress, task);
         }
         queuedMore = true;
         break;
@@ -293,12 +292,12 @@ void WalkPage(WebpageInfo& request, bool&, bool) {
             const QString nextOfFrom = task.Label();
             task.type = TaskWalkToPage;
             task.SetPayloadNumber(0, current - 1);
-            QueueWalk(nextOfFrom, task);
+            QueueWalk(engine, nextOfFrom, task);
             queuedMore = true;
         } else if (from < current && current - from >= 100) {
             task.type = TaskNewestPages;
             task.SetPayloadNumber(0, current - kNewestPagesOfNewFollow);
-            QueueWalk(info.prevPageAddress, task);
+            QueueWalk(engine, info.prevPageAddress, task);
             queuedMore = true;
         }
         break;
@@ -306,46 +305,46 @@ void WalkPage(WebpageInfo& request, bool&, bool) {
     case TaskWalkToPage: {
         const int target = task.PayloadNumber(0);
         if (static_cast<unsigned>(current) < static_cast<unsigned>(target))
-            queuedMore = forwardBatch(request, info, target);
+            queuedMore = forwardBatch(engine, request, info, target);
         break;
     }
     case TaskNewestPages: {
         const int target = task.PayloadNumber(0);
         if (target < current) {
-            queuedMore = backwardBatch(request, info, target);
+            queuedMore = backwardBatch(engine, request, info, target);
         } else {
             QList<int> stored;
             if (ListStoredPages(task.databaseFile, stored) && !stored.isEmpty() &&
                 stored.last() - current == kNewestPagesOfNewFollow)
-                sendSmall(CDTGetAllNewestWebpage, task.followNumber);
+                engine.reader.NewestPagesStored(task.followNumber);
         }
         break;
     }
     case TaskGuardRefresh:
     case TaskReaderRefresh:
         if (last == current + 1) {
-            QueueWalk(info.nextPageAddress, task);
+            QueueWalk(engine, info.nextPageAddress, task);
             queuedMore = true;
         } else if (task.type == TaskReaderRefresh) {
-            sendSmall(CDTRefresh, task.followNumber);
+            engine.reader.RefreshFinished(task.followNumber);
         }
         break;
     case TaskEarlierPages: {
         const int first = task.PayloadNumber(0);
         const int wantedLast = task.PayloadNumber(1);
         if (wantedLast < current)
-            queuedMore = backwardBatch(request, info, wantedLast);
+            queuedMore = backwardBatch(engine, request, info, wantedLast);
         if (!queuedMore)
-            sendSmall(CDTReadNeedLast, task.followNumber, first, current, 1);
+            engine.reader.EarlierPagesStored(task.followNumber, first, current);
         break;
     }
     case TaskLaterPages: {
         const int first = task.PayloadNumber(0);
         const int wantedLast = task.PayloadNumber(1);
         if (current < wantedLast)
-            queuedMore = forwardBatch(request, info, wantedLast);
+            queuedMore = forwardBatch(engine, request, info, wantedLast);
         if (!queuedMore)
-            sendSmall(CDTReadNeedNext, task.followNumber, first, current, 1);
+            engine.reader.LaterPagesStored(task.followNumber, first, current);
         break;
     }
     default:
@@ -355,5 +354,5 @@ void WalkPage(WebpageInfo& request, bool&, bool) {
     const int type = task.type;
     if (!queuedMore && type != TaskGuardRefresh && type != TaskUserPage && type != TaskBatchPage &&
         type != TaskReaderRefresh)
-        WalkTracker::Instance().WantGapFill(task);
+        engine.state.walks.WantGapFill(task);
 }

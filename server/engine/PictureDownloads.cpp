@@ -1,8 +1,6 @@
 #include "server/engine/PictureDownloads.h"
 
-#include "common/CommandChannel.h"
 #include "common/Log.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 #include "store/ThreadDatabase.h"
 
@@ -10,22 +8,7 @@ bool IsGoodPictureDownload(const QByteArray& body) {
     return body.size() > 10 && !body.startsWith("<!DOCTYPE");
 }
 
-LargeMessage BuildGetImgMessage(int focusPageNo, const QString& address,
-                                const QList<PicturePost>& posts) {
-    auto record = MakeRecord<GetImgMessage>(CDTGetImg);
-    record.focusPageNo.Set(focusPageNo);
-    record.pictureAddress.Set(address);
-    const int count = std::min<int>(static_cast<int>(posts.size()), kMaxPicturePostEntries);
-    record.entryCount.Set(count);
-    for (int i = 0; i < count; ++i) {
-        record.entries[i].pageNo.Set(posts[i].pageNo);
-        record.entries[i].author.Set(posts[i].author);
-        record.entries[i].time.Set(posts[i].time);
-    }
-    return ToLarge(record);
-}
-
-void PictureDownloaded(WebpageInfo& request) {
+void PictureDownloaded(const EngineContext& engine, WebpageInfo& request) {
     const QString& db = request.task.databaseFile;
     if (!IsGoodPictureDownload(request.body)) {
         RecordImageDownload(db, request.address, false, {});
@@ -44,14 +27,14 @@ void PictureDownloaded(WebpageInfo& request) {
     }
     QList<PicturePost> posts;
     FindImagePosts(db, request.address, posts);
-    CommandChannel::Process().QueueLarge(
-        BuildGetImgMessage(request.task.followNumber, request.address, posts));
+    engine.reader.PictureStored(request.task.followNumber, request.address, posts);
 }
 
-void QueueThreadPicture(const QString& address, int focusPageNo, const QString& dbFile) {
+void QueueThreadPicture(FetchQueues& queues, const QString& address, int focusPageNo,
+                        const QString& dbFile) {
     PageTask task;
     task.followNumber = focusPageNo;
     task.type = TaskPicture;
     task.databaseFile = dbFile;
-    QueuePicture(address, task);
+    queues.QueuePicture(address, task);
 }

@@ -9,12 +9,9 @@
 #include <cstdlib>
 
 ServerRuntime::ServerRuntime() {
-    // Queue waiters look at the stop flag only now and then; wake them at once.
-    threads_.AddStopListener([this] {
-        queues_.direct.WakeAll();
-        queues_.navigation.WakeAll();
-        queues_.loaded.WakeAll();
-    });
+    // Queue waiters look at the stop flag only now and then; wake them at once, and keep
+    // the ones that have not reached their wait yet from sleeping through it.
+    threads_.AddStopListener([this] { queues_.Stop(); });
 }
 
 ServerRuntime::~ServerRuntime() {
@@ -28,19 +25,20 @@ ServerRuntime::~ServerRuntime() {
 
 void ServerRuntime::Start(const ServerRuntimeOptions& options) {
     engine_.picturesOn = options.picturesOn;
-    queues_.SetPictureStore(PictureDownloaded);
+    queues_.SetPictureStore(
+        [engine = context_](WebpageInfo& request) { PictureDownloaded(engine, request); });
     NavigatingLoaderOptions navigation = options.navigation;
     if (!navigation.loginCancelFlag)
         navigation.loginCancelFlag = &engine_.loginCancel;
     StartFetchThreads(
-        threads_,
+        threads_, queues_,
         [this, navigation, on = options.navigatingLoader] {
             if (on)
-                StartNavigatingLoaderThread(threads_, navigation);
+                StartNavigatingLoaderThread(threads_, queues_, navigation);
         },
         options.fetchPauseMs);
-    QueueVersionCheck();
-    StartBeginRenovateTianya(threads_, options.versionTries, options.guardIntervalMs);
+    QueueVersionCheck(context_);
+    StartBeginRenovateTianya(context_, options.versionTries, options.guardIntervalMs);
 }
 
 bool ServerRuntime::Stop(int timeoutMs) {

@@ -1,25 +1,26 @@
 #include "server/engine/StartupRefresh.h"
 
-#include "common/ThreadRegistry.h"
 #include "server/engine/FrontPages.h"
 #include "server/engine/PageWalk.h"
 #include "server/engine/VersionCheck.h"
-#include "server/fetch/FetchQueues.h"
 
-bool StartBeginRenovateTianya(ThreadRegistry& threads, int versionTries, int guardIntervalMs) {
-    return threads.Start([&threads, versionTries, guardIntervalMs] {
-        ThreadBegin(QStringLiteral("BeginRenovateTianya"));
-        if (WaitForVersionCheck(versionTries)) {
+bool StartBeginRenovateTianya(const EngineContext& engine, int versionTries, int guardIntervalMs) {
+    return engine.threads.Start([engine, versionTries, guardIntervalMs] {
+        ThreadRegistry& threads = engine.threads;
+        threads.Begin(QStringLiteral("BeginRenovateTianya"));
+        if (WaitForVersionCheck(threads, engine.state.versionState, versionTries)) {
             PageTask front;
             front.type = TaskFrontPage;
-            QueueDownload(FrontPageAddress(), front, FrontPageDone, true);
+            engine.queues.QueueDownload(FrontPageAddress(), front,
+                                        BindHandler(engine, FrontPageDone), true);
             PageTask discount;
             discount.type = TaskDiscountPage;
-            QueueDownload(DiscountPageAddress(), discount, DiscountPageDone, true);
-            if (LoadFollowedThreads())
-                RefreshAllOnStart();
-            StartRenovateGuardThread(threads, guardIntervalMs);
+            engine.queues.QueueDownload(DiscountPageAddress(), discount,
+                                        BindHandler(engine, DiscountPageDone), true);
+            if (LoadFollowedThreads(engine))
+                RefreshAllOnStart(engine);
+            StartRenovateGuardThread(engine, guardIntervalMs);
         }
-        ThreadEnd(QStringLiteral("BeginRenovateTianya"));
+        threads.End(QStringLiteral("BeginRenovateTianya"));
     });
 }

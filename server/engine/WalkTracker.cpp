@@ -1,11 +1,5 @@
 #include "server/engine/WalkTracker.h"
 
-#include "server/engine/EngineState.h"
-
-WalkTracker& WalkTracker::Instance() {
-    return EngineState::Current().walks;
-}
-
 void WalkTracker::Begin(const QString& databaseFile) {
     std::lock_guard lock(mutex_);
     ++threads_[databaseFile].inFlight;

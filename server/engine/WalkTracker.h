@@ -15,9 +15,6 @@
 // kept until the thread's last request in flight has ended.
 class WalkTracker {
 public:
-    // The running server's tracker (its EngineState).
-    static WalkTracker& Instance();
-
     void Begin(const QString& databaseFile);
     // The thread's gap filler should run when its requests have ended (with this task's
     // follow number and file).

@@ -2,37 +2,21 @@
 
 #include "common/Log.h"
 #include "common/ThreadRegistry.h"
-#include "server/fetch/FetchQueues.h"
-
-#include <atomic>
 
 namespace {
 
 const QString kThreadName = QStringLiteral("BeginGetWebpageDirect");
 
-// Pictures may occupy every direct fetch thread but one, so that a page always finds a thread
-// however slowly the pictures arrive.
-std::atomic<int> directThreads{0};
-std::atomic<int> picturesInFlight{0};
-
-bool ReservePictureSlot() {
-    const int pictureSlots = std::max(1, directThreads.load() - 1);
-    int taken = picturesInFlight.load();
-    while (taken < pictureSlots)
-        if (picturesInFlight.compare_exchange_weak(taken, taken + 1))
-            return true;
-    return false;
-}
-
 // A reserved picture slot, given back on every way out.
 class PictureSlot {
 public:
-    PictureSlot() : held_(ReservePictureSlot()) {}
+    explicit PictureSlot(FetchQueues& queues)
+        : queues_(queues), held_(queues.pictureSlots.TryReserve()) {}
     // Given back after a picture: threads that waited for a page only may take pictures again.
     ~PictureSlot() {
         if (held_) {
             Release();
-            DirectQueue().WakeAll();
+            queues_.direct.WakeAll();
         }
     }
     PictureSlot(const PictureSlot&) = delete;
@@ -42,33 +26,27 @@ public:
         if (!held_)
             return;
         held_ = false;
-        picturesInFlight.fetch_sub(1);
+        queues_.pictureSlots.Release();
     }
 
 private:
+    FetchQueues& queues_;
     bool held_;
 };
 
 } // namespace
 
-void SetDirectFetchLimits(const FetchLimits& value) {
-    FetchQueues::Current()->SetLimits(value);
-}
-
-FetchLimits DirectFetchLimits() {
-    return FetchQueues::Current()->Limits();
-}
-
-void ProcessDirectRequest(WebpageInfo& request, std::vector<char>& workBuffer) {
+void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
+                          std::vector<char>& workBuffer) {
     const bool isPicture = request.task.type == TaskPicture;
-    FetchLimits attemptLimits = DirectFetchLimits();
+    FetchLimits attemptLimits = queues.Limits();
     if (isPicture)
         attemptLimits.totalMs = attemptLimits.pictureTotalMs;
     QByteArray body;
     bool fetched = false;
     for (int attempt = 0; attempt < 2 && !fetched; ++attempt) {
         fetched = FetchResource(request.address, workBuffer, isPicture, &body, attemptLimits);
-        if (!fetched && StopRequested())
+        if (!fetched && threads.StopRequested())
             return; // shutting down: no retry, no report
     }
     if (!fetched) {
@@ -92,30 +70,31 @@ void ProcessDirectRequest(WebpageInfo& request, std::vector<char>& workBuffer) {
     request.OnDownloaded(request);
 }
 
-void RunDirectFetchThread(int idleMs) {
-    ThreadBegin(kThreadName);
-    directThreads.fetch_add(1);
+void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
+    threads.Begin(kThreadName);
+    queues.pictureSlots.ThreadStarted();
     {
         std::vector<char> workBuffer(kFetchBufferSize);
-        while (!StopRequested()) {
-            PictureSlot slot;
+        while (!threads.StopRequested()) {
+            PictureSlot slot(queues);
             WebpageInfo request;
-            if (PopDirect(&request, slot.Held())) {
+            if (queues.PopDirect(&request, slot.Held())) {
                 if (request.task.type != TaskPicture)
                     slot.Release();
-                ProcessDirectRequest(request, workBuffer);
+                ProcessDirectRequest(queues, threads, request, workBuffer);
             } else if (slot.Held()) {
                 slot.Release();
-                DirectQueue().WaitForWork(idleMs);
+                queues.direct.WaitForWork(idleMs);
             } else {
-                WaitForDirectPage(idleMs);
+                queues.WaitForDirectPage(idleMs);
             }
         }
     }
-    directThreads.fetch_sub(1);
-    ThreadEnd(kThreadName);
+    queues.pictureSlots.ThreadEnded();
+    threads.End(kThreadName);
 }
 
-bool StartDirectFetchThread(ThreadRegistry& threads, int idleMs) {
-    return threads.Start([idleMs] { RunDirectFetchThread(idleMs); });
+bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
+    return threads.Start(
+        [&threads, &queues, idleMs] { RunDirectFetchThread(threads, queues, idleMs); });
 }

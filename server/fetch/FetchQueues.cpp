@@ -2,11 +2,7 @@
 
 #include "common/Log.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<FetchQueues*> current{nullptr};
 
 bool IsNotPicture(const WebpageInfo& request) {
     return request.task.type != TaskPicture;
@@ -16,19 +12,6 @@ bool IsLogin(const WebpageInfo& request) {
 }
 
 } // namespace
-
-FetchQueues::FetchQueues() {
-    previous_ = current.exchange(this);
-}
-
-FetchQueues::~FetchQueues() {
-    FetchQueues* expected = this;
-    current.compare_exchange_strong(expected, previous_);
-}
-
-FetchQueues* FetchQueues::Current() {
-    return current.load();
-}
 
 void FetchQueues::SetPictureStore(DownloadHandler store) {
     std::lock_guard lock(mutex_);
@@ -50,31 +33,19 @@ FetchLimits FetchQueues::Limits() const {
     return limits_;
 }
 
-RequestQueue& DirectQueue() {
-    return FetchQueues::Current()->direct;
-}
-
-RequestQueue& NavigationQueue() {
-    return FetchQueues::Current()->navigation;
-}
-
-RequestQueue& LoadedQueue() {
-    return FetchQueues::Current()->loaded;
-}
-
-void QueueDownload(const QString& address, const PageTask& task, DocumentHandler onDocument,
-                   bool atFront, LostHandler onLost) {
+void FetchQueues::QueueDownload(const QString& address, const PageTask& task,
+                                DocumentHandler onDocument, bool atFront, LostHandler onLost) {
     WebpageInfo request;
     request.address = address;
     request.task = task;
     request.OnDocument = std::move(onDocument);
     request.OnLost = std::move(onLost);
-    request.OnDownloaded = [](WebpageInfo& downloaded) { PushLoaded(downloaded); };
+    request.OnDownloaded = [this](WebpageInfo& downloaded) { PushLoaded(downloaded); };
     PushDirect(request, atFront);
 }
 
-void QueueBrowse(const QString& address, const PageTask& task, DocumentHandler onDocument,
-                 bool atFront) {
+void FetchQueues::QueueBrowse(const QString& address, const PageTask& task,
+                              DocumentHandler onDocument, bool atFront) {
     WebpageInfo request;
     request.address = address;
     request.task = task;
@@ -82,16 +53,16 @@ void QueueBrowse(const QString& address, const PageTask& task, DocumentHandler o
     PushBrowser(request, atFront);
 }
 
-void QueuePicture(const QString& address, const PageTask& task) {
+void FetchQueues::QueuePicture(const QString& address, const PageTask& task) {
     WebpageInfo request;
     request.address = address;
     request.task = task;
     request.task.type = TaskPicture;
-    request.OnDownloaded = FetchQueues::Current()->PictureStore();
+    request.OnDownloaded = PictureStore();
     // A thread's pictures are queued when their page is stored and again when the reader
     // opens the thread; one download each is enough.
     const bool pushed =
-        DirectQueue().PushUnlessQueued(request, false, [&request](const WebpageInfo& queued) {
+        direct.PushUnlessQueued(request, false, [&request](const WebpageInfo& queued) {
             return queued.task.type == TaskPicture && queued.address == request.address &&
                    queued.task.databaseFile == request.task.databaseFile;
         });
@@ -99,75 +70,77 @@ void QueuePicture(const QString& address, const PageTask& task) {
         Log(QStringLiteral("PushWebpageInfoDirect   ") + request.address);
 }
 
-void SetPictureStore(DownloadHandler store) {
-    FetchQueues::Current()->SetPictureStore(std::move(store));
-}
-
-void PushDirect(const WebpageInfo& request, bool atFront) {
-    DirectQueue().Push(request, atFront);
+void FetchQueues::PushDirect(const WebpageInfo& request, bool atFront) {
+    direct.Push(request, atFront);
     Log(QStringLiteral("PushWebpageInfoDirect   ") + request.address);
 }
 
-void PushBrowser(const WebpageInfo& request, bool atFront) {
-    NavigationQueue().Push(request, atFront);
+void FetchQueues::PushBrowser(const WebpageInfo& request, bool atFront) {
+    navigation.Push(request, atFront);
     Log(QStringLiteral("PushWebpageInfoEx   ") + request.address);
 }
 
-void PushLoaded(const WebpageInfo& request) {
-    LoadedQueue().Push(request, false);
+void FetchQueues::PushLoaded(const WebpageInfo& request) {
+    loaded.Push(request, false);
 }
 
-void PromotePictures(const QStringList& addresses) {
-    if (!DirectQueue().MayHaveWork())
+void FetchQueues::PromotePictures(const QStringList& addresses) {
+    if (!direct.MayHaveWork())
         return;
-    DirectQueue().Promote(addresses);
+    direct.Promote(addresses);
 }
 
-bool PopDirect(WebpageInfo* request, bool mayTakePicture) {
-    if (!DirectQueue().MayHaveWork())
+bool FetchQueues::PopDirect(WebpageInfo* request, bool mayTakePicture) {
+    if (!direct.MayHaveWork())
         return false;
-    if (!DirectQueue().Take(request, IsNotPicture, mayTakePicture))
+    if (!direct.Take(request, IsNotPicture, mayTakePicture))
         return false;
     Log(QStringLiteral("PopWebpageInfoDirect   ") + request->address);
     return true;
 }
 
-bool WaitForDirectPage(int milliseconds) {
-    return DirectQueue().WaitForMatch(IsNotPicture, milliseconds);
+bool FetchQueues::WaitForDirectPage(int milliseconds) {
+    return direct.WaitForMatch(IsNotPicture, milliseconds);
 }
 
-bool PopBrowser(WebpageInfo* request) {
-    if (!NavigationQueue().MayHaveWork())
+bool FetchQueues::PopBrowser(WebpageInfo* request) {
+    if (!navigation.MayHaveWork())
         return false;
-    if (!NavigationQueue().TakeFirst(request))
-        return false;
-    Log(QStringLiteral("PopWebpageInfoEx   ") + request->address);
-    return true;
-}
-
-bool PopBrowserLogin(WebpageInfo* request) {
-    if (!NavigationQueue().MayHaveWork())
-        return false;
-    if (!NavigationQueue().Take(request, IsLogin, false))
+    if (!navigation.TakeFirst(request))
         return false;
     Log(QStringLiteral("PopWebpageInfoEx   ") + request->address);
     return true;
 }
 
-bool PopLoaded(WebpageInfo* request) {
-    if (!LoadedQueue().MayHaveWork())
+bool FetchQueues::PopBrowserLogin(WebpageInfo* request) {
+    if (!navigation.MayHaveWork())
         return false;
-    return LoadedQueue().TakeFirst(request);
+    if (!navigation.Take(request, IsLogin, false))
+        return false;
+    Log(QStringLiteral("PopWebpageInfoEx   ") + request->address);
+    return true;
 }
 
-void ClearFetchQueues() {
-    DirectQueue().Clear();
-    NavigationQueue().Clear();
-    LoadedQueue().Clear();
+bool FetchQueues::PopLoaded(WebpageInfo* request) {
+    if (!loaded.MayHaveWork())
+        return false;
+    return loaded.TakeFirst(request);
 }
 
-void WakeFetchQueueWaiters() {
-    DirectQueue().WakeAll();
-    NavigationQueue().WakeAll();
-    LoadedQueue().WakeAll();
+void FetchQueues::Clear() {
+    direct.Clear();
+    navigation.Clear();
+    loaded.Clear();
+}
+
+void FetchQueues::WakeAll() {
+    direct.WakeAll();
+    navigation.WakeAll();
+    loaded.WakeAll();
+}
+
+void FetchQueues::Stop() {
+    direct.Stop();
+    navigation.Stop();
+    loaded.Stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ThreadRegistry.h"
+#include "server/fetch/FetchQueues.h"
 
 #include <functional>
 
@@ -10,6 +11,7 @@ inline constexpr int kDirectFetchThreads = 7;
 // Starts the fetch machinery in its order: the page loaders, a pause of `pauseMs`, the
 // navigating loader (started by the caller's function, which lives with the web engine),
 // then the direct fetch threads.
-void StartFetchThreads(ThreadRegistry& threads, const std::function<void()>& startNavigatingLoader,
-                       int pauseMs = 1000, int pageLoaders = kPageLoaderThreads,
+void StartFetchThreads(ThreadRegistry& threads, FetchQueues& queues,
+                       const std::function<void()>& startNavigatingLoader, int pauseMs = 1000,
+                       int pageLoaders = kPageLoaderThreads,
                        int directFetchers = kDirectFetchThreads);

@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 #include "common/ThreadRegistry.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/parse/PageDocumentBuilder.h"
 
 #include <QFile>
@@ -21,7 +20,8 @@ const QString kFallbackShell =
 
 } // namespace
 
-PageLoader::PageLoader(int tickMs) : tickMs_(tickMs) {
+PageLoader::PageLoader(FetchQueues& queues, const ThreadRegistry& threads, int tickMs)
+    : queues_(queues), threads_(threads), tickMs_(tickMs) {
     EnsureDeliveredFiles();
     const QString shellPath = ProgramDirectory() + kShellName;
     QFile shell(shellPath);
@@ -51,7 +51,7 @@ bool PageLoader::HandHtml(WebpageInfo& request) {
 
 bool PageLoader::LoadQueuedPages() {
     WebpageInfo request;
-    while (PopLoaded(&request)) {
+    while (queues_.PopLoaded(&request)) {
         if (request.OnDownloaded && request.bodyLength > 0) {
             try {
                 if (!HandHtml(request)) {
@@ -76,29 +76,30 @@ bool PageLoader::LoadQueuedPages() {
 
 int PageLoader::Run() {
     while (true) {
-        if (StopRequested())
+        if (threads_.StopRequested())
             return kLoaderEndedByStop;
         if (!LoadQueuedPages())
             return kLoaderCancelled;
-        if (StopRequested())
+        if (threads_.StopRequested())
             return kLoaderEndedByStop;
-        LoadedQueue().WaitForWork(tickMs_);
+        queues_.loaded.WaitForWork(tickMs_);
     }
 }
 
-void RunPageLoaderThread(ThreadRegistry& threads, int tickMs) {
-    ThreadBegin(kThreadName);
+void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues, int tickMs) {
+    threads.Begin(kThreadName);
     int result = kLoaderEndedByStop;
     {
-        PageLoader loader(tickMs);
+        PageLoader loader(queues, threads, tickMs);
         result = loader.Run();
     }
     // Started before this one ends, so the registry never sees the loaders drop to zero.
-    if (result == kLoaderCancelled && !StopRequested())
-        StartPageLoaderThread(threads, tickMs);
-    ThreadEnd(kThreadName);
+    if (result == kLoaderCancelled && !threads.StopRequested())
+        StartPageLoaderThread(threads, queues, tickMs);
+    threads.End(kThreadName);
 }
 
-bool StartPageLoaderThread(ThreadRegistry& threads, int tickMs) {
-    return threads.Start([&threads, tickMs] { RunPageLoaderThread(threads, tickMs); });
+bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues, int tickMs) {
+    return threads.Start(
+        [&threads, &queues, tickMs] { RunPageLoaderThread(threads, queues, tickMs); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ThreadRegistry.h"
+#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 
 #include <QString>
@@ -15,11 +16,12 @@ inline constexpr int kPageLoaderTickMs = 2000;
 
 // Turns downloaded pages into documents: each page's body is poured into the Show.html shell
 // of the home, parsed without scripts, pictures or network, and handed to the request's
-// OnDocument on this loader's thread.
+// OnDocument on this loader's thread. It takes its pages from the queues' loaded queue and
+// ends when the registry stops.
 class PageLoader {
 public:
     // `tickMs`: the longest one wait for a page lasts (tests lengthen it).
-    explicit PageLoader(int tickMs = kPageLoaderTickMs);
+    PageLoader(FetchQueues& queues, const ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);
 
     // Waits for downloaded pages and loads every one that is queued, until the stop flag is set.
     int Run();
@@ -35,6 +37,8 @@ public:
     const QString& DocumentUrl() const { return documentUrl_; }
 
 private:
+    FetchQueues& queues_;
+    const ThreadRegistry& threads_;
     QString shellHtml_;
     QString documentUrl_;
     int tickMs_ = kPageLoaderTickMs;
@@ -42,5 +46,7 @@ private:
 
 // A page loader thread (`BeginGetWebpageBase`); a cancelled loader starts its replacement
 // on the same registry.
-void RunPageLoaderThread(ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);
-bool StartPageLoaderThread(ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);
+void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                         int tickMs = kPageLoaderTickMs);
+bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                           int tickMs = kPageLoaderTickMs);

@@ -1,7 +1,5 @@
 #include "server/fetch/RequestQueue.h"
 
-#include "common/ThreadRegistry.h"
-
 #include <algorithm>
 #include <chrono>
 
@@ -89,8 +87,6 @@ bool RequestQueue::WaitForWork(int milliseconds) {
 
 bool RequestQueue::WaitForMatch(const std::function<bool(const WebpageInfo&)>& wanted,
                                 int milliseconds) {
-    // The stop flag has no way to signal this queue, so it is looked at in short slices.
-    constexpr int kStopSliceMs = 100;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::unique_lock lock(mutex_);
@@ -101,11 +97,9 @@ bool RequestQueue::WaitForMatch(const std::function<bool(const WebpageInfo&)>& w
     if (wanted)
         ++choosyWaiters_;
     ++waiters_;
-    while (!found() && wakeGeneration_ == generation && !StopRequested()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+    while (!found() && wakeGeneration_ == generation && !stopped_) {
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;
-        cv_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(kStopSliceMs)));
     }
     --waiters_;
     if (wanted)
@@ -116,6 +110,15 @@ bool RequestQueue::WaitForMatch(const std::function<bool(const WebpageInfo&)>& w
 void RequestQueue::WakeAll() {
     {
         std::lock_guard lock(mutex_);
+        ++wakeGeneration_;
+    }
+    cv_.notify_all();
+}
+
+void RequestQueue::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
         ++wakeGeneration_;
     }
     cv_.notify_all();

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-// One process-wide list of requests with its own lock and a may-be-non-empty flag that
+// One list of requests with its own lock and a may-be-non-empty flag that
 // consumers may test without the lock (a hint only: every decision is taken under the lock).
 // Consumers that find it empty wait on it instead of sleeping a whole period, so a push
 // wakes them at once.
@@ -33,14 +33,16 @@ public:
     // the order within both parts.
     void Promote(const QStringList& addresses);
 
-    // Waits until the queue holds something, `milliseconds` pass, WakeAll is called or the
-    // stop flag is set.
-    // True when there may be work.
+    // Waits until the queue holds something, `milliseconds` pass, or WakeAll or Stop is
+    // called. True when there may be work.
     bool WaitForWork(int milliseconds);
     // The same, but only a request for which `wanted` returns true ends the wait early.
     bool WaitForMatch(const std::function<bool(const WebpageInfo&)>& wanted, int milliseconds);
-    // Releases every waiter (shutdown).
+    // Releases every waiter.
     void WakeAll();
+    // Releases every waiter, and every later wait returns at once (the program is stopping:
+    // a worker that had not reached its wait yet must not sleep through the stop).
+    void Stop();
 
     // Called after every push, outside the lock (a consumer that waits elsewhere).
     void SetPushListener(std::function<void()> listener);
@@ -59,6 +61,7 @@ private:
     std::deque<WebpageInfo> items_;
     std::atomic<bool> flag_{false};
     uint64_t wakeGeneration_ = 0;
+    bool stopped_ = false;  // under mutex_
     int choosyWaiters_ = 0; // waiting in WaitForMatch with a condition, under mutex_
     int waiters_ = 0;       // waiting in WaitForMatch at all, under mutex_
     std::mutex listenerMutex_;

@@ -135,9 +135,9 @@ TEST_F(LogTest, UnwritableFileLeavesTheLogAlone) {
 
 TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     ThreadRegistry registry;
-    std::thread([] {
-        ThreadBegin(QStringLiteral("Worker"));
-        ThreadEnd(QStringLiteral("Worker"));
+    std::thread([&] {
+        registry.Begin(QStringLiteral("Worker"));
+        registry.End(QStringLiteral("Worker"));
     }).join();
     auto begins = LogLinesContaining(QStringLiteral("begin!"));
     auto ends = LogLinesContaining(QStringLiteral("end!"));
@@ -147,18 +147,18 @@ TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     EXPECT_TRUE(begins[0].endsWith(QStringLiteral("begin! Thread num=1  ")));
     EXPECT_TRUE(ends[0].endsWith(QStringLiteral("end! Thread num=0  ")));
     // A thread ending during normal running does not signal the all-ended event.
-    EXPECT_FALSE(AllThreadsEndedSignalled());
+    EXPECT_FALSE(registry.AllEndedSignalled());
 
-    // A worker that watches the stop flag ends when StopAllThreads asks.
+    // A worker that watches the stop flag ends when StopAll asks.
     std::thread worker([&] {
-        ThreadBegin(QStringLiteral("Loop"));
+        registry.Begin(QStringLiteral("Loop"));
         // Far longer than the test waits: only the stop can end this wait in time.
-        while (!StopRequested())
+        while (!registry.StopRequested())
             registry.GuardWake().WaitFor(10 * 60 * 1000);
-        ThreadEnd(QStringLiteral("Loop"));
+        registry.End(QStringLiteral("Loop"));
     });
     EXPECT_TRUE(WaitUntil([&] { return registry.GuardWake().Waiting() == 1; }, 30000));
-    const bool stopped = StopAllThreads(60000);
+    const bool stopped = registry.StopAll(60000);
     EXPECT_TRUE(stopped);
     if (!stopped)
         registry.GuardWake().Set(); // so the worker can be joined
@@ -166,18 +166,18 @@ TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);
 }
 
-TEST_F(LogTest, StopAllThreadsWarnsAboutAThreadThatStaysAlive) {
+TEST_F(LogTest, StopAllWarnsAboutAThreadThatStaysAlive) {
     ThreadRegistry registry;
     std::atomic<bool> release{false};
     std::thread stubborn([&] {
-        ThreadBegin(QStringLiteral("Stubborn"));
+        registry.Begin(QStringLiteral("Stubborn"));
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ThreadEnd(QStringLiteral("Stubborn"));
+        registry.End(QStringLiteral("Stubborn"));
     });
-    while (RunningThreadCount() == 0)
+    while (registry.Running() == 0)
         std::this_thread::yield();
-    EXPECT_FALSE(StopAllThreads(100));
+    EXPECT_FALSE(registry.StopAll(100));
     EXPECT_EQ(LogLinesContaining(QStringLiteral("Some thread no exit")).size(), 1);
     release = true;
     stubborn.join();

@@ -1,9 +1,9 @@
 // The forum-focus list, the follow question and the browser pages.
-#include "reader/CHotRecommend.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/CTianyaForumDlg.h"
-#include "reader/OpenInBrowser.h"
-#include "reader/ServerLink.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CHotRecommend.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
+#include "reader/tabs/CTianyaForumDlg.h"
+#include "reader/ui/OpenInBrowser.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/reader/ReaderTestKit.h"
@@ -35,7 +35,7 @@ protected:
 
     TempHome home;
     CommandChannel channel;
-    ServerLink link{&channel};
+    ServerLink link{channel};
     // Ends before the channel, so a delivery in progress is never left waiting for it.
     FakeServer server;
     MessageRecorder messages;

@@ -1,10 +1,10 @@
 // The follow list against a catalogue in a temporary home, with recorded reading windows.
-#include "reader/CQuillmereDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
 #include "skin/CSkinListCtrl.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -27,14 +27,14 @@ class FollowList : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
-        TheModuleFlags() = {};
-        TheLoginState() = {};
+        state.modules = {};
+        state.login = {};
         link.Start({});
     }
 
     // The list opened on what the catalogue holds now.
     CQuillmereDlg& open(int limitDelayMs = 3600000) {
-        list = std::make_unique<CQuillmereDlg>(&link, &models, &windows);
+        list = std::make_unique<CQuillmereDlg>(&link, &models, &windows, state);
         list->SetFollowLimitDelayMs(limitDelayMs);
         list->Initialise();
         list->resize(1000, 600);
@@ -56,7 +56,8 @@ protected:
 
     TempHome home;
     CommandChannel channel;
-    ServerLink link{&channel};
+    ServerLink link{channel};
+    ReaderState state;
     // Ends before the channel, so a delivery in progress is never left waiting for it.
     FakeServer server;
     ReadingModelRegistry registry;
@@ -136,14 +137,14 @@ TEST_F(FollowList, PlainClickOpensShiftClickSelectsAnOpenWindowIsShownAgain) {
 
 TEST_F(FollowList, OpeningWithoutThePictureModuleSendsNothing) {
     const int a = AddFollow(QStringLiteral("甲"), {1});
-    TheModuleFlags().getImg = 0;
-    TheLoginState() = {QStringLiteral("demo"), QStringLiteral("pw"), 1};
+    state.modules.getImg = 0;
+    state.login = {QStringLiteral("demo"), QStringLiteral("pw"), 1};
     open();
     list->OpenReadingWindow(a, QString());
     EXPECT_EQ(windows.calls.value(0), QStringLiteral("open %1 甲 1 demo").arg(a));
     server.Settle();
     EXPECT_EQ(server.CountOf(CDTReadWebpage), 0);
-    TheLoginState() = {};
+    state.login = {};
 }
 
 TEST_F(FollowList, DeletingRowsTwoAndFiveOfSix) {

@@ -4,17 +4,18 @@
 // forum, each test in a home of its own.
 #include "common/CommandChannel.h"
 #include "common/Settings.h"
-#include "reader/CAddFocusWebpageDlg.h"
 #include "reader/CMainDlg.h"
 #include "reader/CQuillmereApp.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReadingWindows.h"
+#include "reader/RegistryReadingWindows.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/e2e/TestProcesses.h"
@@ -76,7 +77,8 @@ protected:
     // The reader's link, models and main window, as a start of the program makes them.
     void startReader() {
         channel = std::make_unique<CommandChannel>();
-        link = std::make_unique<ServerLink>(channel.get());
+        link = std::make_unique<ServerLink>(*channel);
+        state = std::make_unique<ReaderState>();
         QObject::connect(link.get(), &ServerLink::serverRunning, [this] { ++serverRuns; });
         QObject::connect(link.get(), &ServerLink::followAnswered,
                          [this](int result, int followNo, const QString&) {
@@ -90,10 +92,10 @@ protected:
             windowRegistry = std::make_unique<ReadingWindowRegistry>(
                 *registry, ReadingWindowRegistry::WindowFactory());
             readingWindows =
-                std::make_unique<RegistryReadingWindows>(*registry, *windowRegistry, *link);
+                std::make_unique<RegistryReadingWindows>(*registry, *windowRegistry, *link, *state);
             shown = readingWindows.get();
         }
-        window = std::make_unique<CMainDlg>(link.get(), models.get(), shown);
+        window = std::make_unique<CMainDlg>(link.get(), models.get(), shown, *state);
         window->Initialise();
         window->show();
     }
@@ -147,6 +149,7 @@ protected:
     std::unique_ptr<DemoForumProcess> forum;
     std::unique_ptr<CommandChannel> channel;
     std::unique_ptr<ServerLink> link;
+    std::unique_ptr<ReaderState> state;
     std::unique_ptr<ReadingModelRegistry> registry;
     std::unique_ptr<FollowModels> models;
     FakeReadingWindows windows;

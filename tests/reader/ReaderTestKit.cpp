@@ -1,7 +1,6 @@
 #include "tests/reader/ReaderTestKit.h"
 
 #include "common/Utilities.h"
-#include "reader/ShowMessage.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/ThreadDatabase.h"
@@ -46,26 +45,6 @@ const LargeMessage* FakeServer::WaitFor(int code, int timeoutMs, int from) {
 
 void FakeServer::Settle(int ms) {
     PumpFor(ms);
-}
-
-MessageRecorder::MessageRecorder() {
-    SetMessageSeam([this](int kind, QWidget*, const QString& text, const QString& caption) {
-        shown.append({kind, text, caption});
-        if (kind != MessageQuestion)
-            return 1;
-        return answers.isEmpty() ? 6 : answers.takeFirst();
-    });
-}
-
-MessageRecorder::~MessageRecorder() {
-    SetMessageSeam({});
-}
-
-QStringList MessageRecorder::Texts() const {
-    QStringList texts;
-    for (const Shown& s : shown)
-        texts.append(s.text);
-    return texts;
 }
 
 void FakeReadingWindows::Window::OnReplyAnswer(int result, const QString& message) {

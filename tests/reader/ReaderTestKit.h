@@ -2,8 +2,9 @@
 
 #include "common/ChannelReceiver.h"
 #include "common/CommandChannel.h"
-#include "reader/ReadingWindows.h"
-#include "reader/ServerLink.h"
+#include "reader/model/ReadingWindows.h"
+#include "reader/session/ServerLink.h"
+#include "tests/reader/view/MessageRecorder.h"
 #include "tests/support/Wait.h"
 
 #include <QList>
@@ -30,21 +31,6 @@ public:
 
 private:
     ChannelReceiver receiver_;
-};
-
-// The questions and notices shown, answered from a list (yes unless told otherwise).
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    struct Shown {
-        int kind = 0;
-        QString text;
-        QString caption;
-    };
-    QList<Shown> shown;
-    QList<int> answers; // taken from the front; empty gives yes for questions
-    QStringList Texts() const;
 };
 
 // The reading windows the list and the dispatcher reach, recorded.

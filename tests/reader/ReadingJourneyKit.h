@@ -4,8 +4,8 @@
 // answered as a user would, clicks that wait for their screen, and the post view read back.
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
-#include "reader/view/ReaderNotice.h"
 #include "tests/reader/ReaderEndToEndFixture.h"
+#include "tests/reader/view/MessageRecorder.h"
 #include "tests/support/ServerLog.h"
 
 #include <QAbstractButton>
@@ -79,8 +79,7 @@ protected:
 
     // The end of the server's log, which it writes on request; for failure messages.
     std::string serverLogTail() {
-        const ServerLog log =
-            RequestServerLog(home.Path(), [&] { link->QueueSmall(MakeSmall(CDTWriteLog)); });
+        const ServerLog log = RequestServerLog(home.Path(), [&] { link->WriteServerLog(); });
         if (!log.complete)
             return "(the server wrote no complete log)";
         return log.text.right(12000).toStdString();
@@ -235,11 +234,6 @@ protected:
         }
         EXPECT_EQ(at, wanted.size()) << "posts of the thread never shown";
     }
-
-    QStringList notices;
-    NoticeHandler previousNotices =
-        SetNoticeHandler([this](QWidget*, const QString& text) { notices.append(text); });
-    ~ReadingJourney() override { SetNoticeHandler(previousNotices); }
 };
 
 } // namespace quillmere_e2e

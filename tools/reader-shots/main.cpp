@@ -6,25 +6,25 @@
 #include "common/ProcessTree.h"
 #include "common/ProgramDirectory.h"
 #include "common/Settings.h"
-#include "reader/CAddFocusWebpageDlg.h"
-#include "reader/CBrowserPage.h"
-#include "reader/CExplorer1.h"
 #include "reader/CLoginDlg.h"
 #include "reader/CMainDlg.h"
-#include "reader/CMsgBoxDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/OpenInBrowser.h"
-#include "reader/ReaderLook.h"
 #include "reader/ReaderRuntime.h"
-#include "reader/ReadingWindows.h"
+#include "reader/RegistryReadingWindows.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
+#include "reader/ui/CBrowserPage.h"
+#include "reader/ui/CExplorer1.h"
+#include "reader/ui/CMsgBoxDlg.h"
+#include "reader/ui/OpenInBrowser.h"
+#include "reader/ui/ReaderLook.h"
+#include "reader/ui/ShowMessage.h"
 #include "reader/view/CShowContent.h"
 #include "skin/SkinSettings.h"
 #include "store/CatalogueFile.h"
@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -91,8 +92,6 @@ QImage VerificationPicture() {
 int main(int argc, char** argv) {
     if (!InitProgramDirectory(argc, argv))
         return 1;
-    // The channel and worker registry the reader's main holds; the server link needs them.
-    ReaderRuntime runtime;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -109,17 +108,14 @@ int main(int argc, char** argv) {
     });
     SetBrowserOpener([](const QString&) {});
 
-    ServerLink link;
+    ReaderRuntime runtime;
+    ServerLink& link = runtime.Link();
     int runs = 0;
     QObject::connect(&link, &ServerLink::serverRunning, [&] { ++runs; });
     link.Start([] { ServerLauncher::Start(); });
     ServerLauncher::Start();
 
-    ReadingModelRegistry modelRegistry;
-    ReadingWindowRegistry windowRegistry(modelRegistry, {});
-    FollowModels models(modelRegistry);
-    RegistryReadingWindows windows(modelRegistry, windowRegistry, link);
-    CMainDlg window(&link, &models, &windows);
+    CMainDlg window(&link, &runtime.Follows(), &runtime.Windows(), runtime.State());
     window.Initialise();
     window.show();
     if (!PumpUntil([&] { return runs > 0; }, 30000))
@@ -193,7 +189,8 @@ int main(int argc, char** argv) {
         // A reading window in night colours.
         const int followNo = follows->item(0, CQuillmereDlg::ColNumber)->text().toInt();
         window.FollowList()->OpenReadingWindow(followNo, QString());
-        auto* reading = dynamic_cast<CShowContent*>(windowRegistry.FindReadingWindow(followNo));
+        auto* reading =
+            dynamic_cast<CShowContent*>(runtime.WindowRegistry().FindReadingWindow(followNo));
         if (reading) {
             reading->SetNightMode(true);
             PumpUntil([&] { return !reading->ShownPostList().isEmpty(); }, 15000);
@@ -202,7 +199,19 @@ int main(int argc, char** argv) {
             reading->SetNightMode(false);
             PumpFor(500);
             Capture(reading, out + QStringLiteral("reading-day.png"));
-            windows.CloseAll();
+            // A notice of the reading window, in the reader's own message box: "回复" with
+            // nothing written.
+            const MessageFunction quiet = SetMessageSeam({});
+            reading->Button(1029)->click();
+            QTimer::singleShot(500, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    Capture(box, out + QStringLiteral("reading-notice.png"));
+                    box->close();
+                }
+            });
+            reading->Button(1016)->click();
+            SetMessageSeam(quiet);
+            runtime.Windows().CloseAll();
         }
     }
 
@@ -218,7 +227,7 @@ int main(int argc, char** argv) {
         Capture(&dialog, out + QStringLiteral("dialog-add-follow-waiting.png"));
     }
     {
-        CLoginDlg dialog(&link, &window);
+        CLoginDlg dialog(&link, runtime.State().login, &window);
         dialog.UserEdit()->setText(QStringLiteral("demo"));
         dialog.PasswordEdit()->setText(QStringLiteral("demo123"));
         dialog.show();

@@ -1,7 +1,6 @@
 #include "server/fetch/forms/LoginForm.h"
 
 #include "server/fetch/forms/LivePage.h"
-#include "server/fetch/forms/VerificationPicture.h"
 #include "server/parse/CParseHtml.h"
 
 namespace {
@@ -75,8 +74,8 @@ bool SubmitLogin(const WebpageInfo& request, const LoginFormElements& form) {
     return live.Click(SelectorOf(form.loginButton, buttonSelector)) && ok;
 }
 
-bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document, QString* message,
-                     bool* busy) {
+bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document,
+                     VerificationPictureStore& picture, QString* message, bool* busy) {
     const CParseHtml page(document, request.address);
     const HtmlNode* errMsg = page.GetElementById(QStringLiteral("errMsg"));
     if (!errMsg) {
@@ -84,10 +83,9 @@ bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document, QString*
         return false;
     }
     *message = CParseHtml::GetInnerText(errMsg);
-    const HtmlNode* picture = page.GetElementById(QStringLiteral("imgCode"));
-    if (picture) {
+    if (page.GetElementById(QStringLiteral("imgCode"))) {
         if (request.Live &&
-            RenderVerificationPicture(*request.Live, SelectorForId(QStringLiteral("imgCode")))) {
+            picture.Render(*request.Live, SelectorForId(QStringLiteral("imgCode")))) {
             request.RepollSeconds = 0;
         } else {
             // Not drawn yet: try again two seconds later, with no message meanwhile.
@@ -95,7 +93,7 @@ bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document, QString*
             message->clear();
         }
     } else {
-        ClearVerificationPicture();
+        picture.Clear();
     }
     *busy = true;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/fetch/WebpageInfo.h"
+#include "server/fetch/forms/VerificationPictureStore.h"
 #include "server/parse/HtmlDocument.h"
 
 #include <QString>
@@ -29,7 +30,8 @@ bool FindLoginForm(const DocumentPtr& document, LoginFormElements* form);
 // False when the request has no live page or the page refused an action.
 bool SubmitLogin(const WebpageInfo& request, const LoginFormElements& form);
 // Reads the answer of the page after a submission: true with the message of "errMsg" (the
-// verification picture drawn when the page shows one); false with the parse-failure message
-// when the page has no "errMsg". `busy` is set on success.
-bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document, QString* message,
-                     bool* busy);
+// verification picture drawn into `picture` when the page shows one, else `picture` cleared);
+// false with the parse-failure message when the page has no "errMsg". `busy` is set on
+// success.
+bool ReadLoginAnswer(WebpageInfo& request, const DocumentPtr& document,
+                     VerificationPictureStore& picture, QString* message, bool* busy);

@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 #include "common/ThreadRegistry.h"
-#include "server/fetch/FetchQueues.h"
 #include "server/fetch/web/WebLivePage.h"
 #include "server/fetch/web/WebPageHost.h"
 #include "server/parse/PageDocumentBuilder.h"
@@ -35,7 +34,9 @@ void PrepareWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-NavigatingLoader::NavigatingLoader(NavigatingLoaderOptions options) : options_(std::move(options)) {
+NavigatingLoader::NavigatingLoader(FetchQueues& queues, const ThreadRegistry& threads,
+                                   NavigatingLoaderOptions options)
+    : queues_(queues), threads_(threads), options_(std::move(options)) {
     if (options_.profileDirectory.isEmpty())
         options_.profileDirectory = ProgramDirectory() + QStringLiteral("WebProfile");
     auto sink = [inbox = inbox_](quint64 navigation, const QString& html, const QString& url) {
@@ -48,11 +49,11 @@ NavigatingLoader::NavigatingLoader(NavigatingLoaderOptions options) : options_(s
     RunOnGuiThread([&] { host_ = new WebPageHost(options_.profileDirectory, sink); });
     link_ = host_->Link();
     live_ = std::make_shared<WebLivePage>(link_, options_.callTimeoutMs);
-    NavigationQueue().SetPushListener([inbox = inbox_] { inbox->Wake(); });
+    queues_.navigation.SetPushListener([inbox = inbox_] { inbox->Wake(); });
 }
 
 NavigatingLoader::~NavigatingLoader() {
-    NavigationQueue().SetPushListener(nullptr);
+    queues_.navigation.SetPushListener(nullptr);
     {
         // No more completions may reach this object once it starts going away.
         std::lock_guard lock(link_->mutex);
@@ -112,15 +113,15 @@ void NavigatingLoader::Run() {
         {
             Inbox& inbox = *inbox_;
             std::unique_lock lock(inbox.mutex);
-            while (!inbox.woken && !inbox.ended && inbox.completions.empty() && !StopRequested() &&
-                   std::chrono::steady_clock::now() < nextTick)
+            while (!inbox.woken && !inbox.ended && inbox.completions.empty() &&
+                   !threads_.StopRequested() && std::chrono::steady_clock::now() < nextTick)
                 inbox.wake.wait_for(lock, std::chrono::milliseconds(sliceMs));
             if (inbox.ended)
                 return;
             inbox.woken = false;
             completions.swap(inbox.completions);
         }
-        if (StopRequested())
+        if (threads_.StopRequested())
             return;
         for (const Completion& completion : completions)
             HandleCompletion(completion);
@@ -161,7 +162,7 @@ void NavigatingLoader::HandleCompletion(const Completion& completion) {
 void NavigatingLoader::Tick() {
     if (!busy_.load()) {
         WebpageInfo next;
-        if (PopBrowser(&next)) {
+        if (queues_.PopBrowser(&next)) {
             SetBusy(true);
             current_ = next;
             host_->Navigate(current_.address, ++navigation_);
@@ -189,7 +190,7 @@ void NavigatingLoader::Tick() {
             return;
         }
         WebpageInfo next;
-        if (!PopBrowserLogin(&next))
+        if (!queues_.PopBrowserLogin(&next))
             return;
         const DocumentHandler handler = current_.OnDocument;
         current_.AwaitNext = false;
@@ -209,17 +210,19 @@ void NavigatingLoader::Tick() {
     }
 }
 
-void RunNavigatingLoaderThread(NavigatingLoaderOptions options) {
-    ThreadBegin(kThreadName);
+void RunNavigatingLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                               NavigatingLoaderOptions options) {
+    threads.Begin(kThreadName);
     {
-        NavigatingLoader loader(std::move(options));
+        NavigatingLoader loader(queues, threads, std::move(options));
         loader.Run();
     }
-    ThreadEnd(kThreadName);
+    threads.End(kThreadName);
 }
 
-bool StartNavigatingLoaderThread(ThreadRegistry& threads, NavigatingLoaderOptions options) {
-    return threads.Start([options = std::move(options)]() mutable {
-        RunNavigatingLoaderThread(std::move(options));
+bool StartNavigatingLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                                 NavigatingLoaderOptions options) {
+    return threads.Start([&threads, &queues, options = std::move(options)]() mutable {
+        RunNavigatingLoaderThread(threads, queues, std::move(options));
     });
 }

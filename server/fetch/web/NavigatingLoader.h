@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ThreadRegistry.h"
+#include "server/fetch/FetchQueues.h"
 #include "server/fetch/WebpageInfo.h"
 
 #include <QString>
@@ -24,10 +25,12 @@ struct NavigatingLoaderOptions {
 
 // Lets the web engine load addresses itself, with scripts and pictures, and hands each loaded
 // page to its request on this loader's own thread. The engine page lives on the GUI thread;
-// this object is created, run and destroyed on the loader's thread.
+// this object is created, run and destroyed on the loader's thread. It takes its addresses
+// from the queues' navigation queue and ends when the registry stops.
 class NavigatingLoader {
 public:
-    explicit NavigatingLoader(NavigatingLoaderOptions options = {});
+    NavigatingLoader(FetchQueues& queues, const ThreadRegistry& threads,
+                     NavigatingLoaderOptions options = {});
     ~NavigatingLoader();
     NavigatingLoader(const NavigatingLoader&) = delete;
     NavigatingLoader& operator=(const NavigatingLoader&) = delete;
@@ -66,6 +69,8 @@ private:
     void SetBusy(bool busy);
     bool LoginCancelled() const;
 
+    FetchQueues& queues_;
+    const ThreadRegistry& threads_;
     NavigatingLoaderOptions options_;
     WebPageHost* host_ = nullptr; // owned; deleted on the GUI thread
     std::shared_ptr<WebPageHostLink> link_;
@@ -86,5 +91,7 @@ private:
 void PrepareWebEngine();
 
 // The navigating loader thread (`BeginGetWebpageEx`); not restarted when it ends.
-void RunNavigatingLoaderThread(NavigatingLoaderOptions options);
-bool StartNavigatingLoaderThread(ThreadRegistry& threads, NavigatingLoaderOptions options = {});
+void RunNavigatingLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                               NavigatingLoaderOptions options);
+bool StartNavigatingLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                                 NavigatingLoaderOptions options = {});

@@ -1,5 +1,6 @@
 #include "reader/view/CStateCtl.h"
 #include "reader/view/CStateDlg.h"
+#include "tests/reader/reading/RecordingRequests.h"
 #include "tests/reader/view/ViewTestSupport.h"
 
 #include "skin/CTransparentStatic.h"
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingSink : public ServerRequestSink {
-public:
-    void QueueSmall(const SmallMessage& message) override { sent.push_back(message); }
-    std::vector<SmallMessage> sent;
-};
 
 QList<int> PagesTo(int last) {
     QList<int> pages;
@@ -52,7 +47,7 @@ protected:
                          [this](int page) { reads.push_back(page); });
         strip.show();
     }
-    RecordingSink sink;
+    RecordingRequests sink;
     CStateDlg strip{42, &sink};
     std::vector<int> reads;
 };
@@ -81,12 +76,8 @@ TEST_F(StateDlgTest, ClicksReadStoredPagesAndFetchMissingOnes) {
     Click(strip.Cells(), CellCentre(9)); // page 10, after the last stored page
     Click(strip.Cells(), {200, 3});      // the border: no cell
     EXPECT_EQ(reads, std::vector<int>{1});
-    ASSERT_EQ(sink.sent.size(), 2u);
-    EXPECT_EQ(sink.sent[0].code, CDTUserSet);
-    EXPECT_EQ(sink.sent[0].a, 42);
-    EXPECT_EQ(sink.sent[0].b, 3);
-    EXPECT_EQ(sink.sent[0].c, 3);
-    EXPECT_EQ(sink.sent[1].b, 10);
+    EXPECT_EQ(sink.calls, (std::vector<Request>{{Request::ChosenPage, 42, 3, 3},
+                                                {Request::ChosenPage, 42, 10, 10}}));
     EXPECT_EQ(states, (std::vector<int>{CellStored, CellReading, CellMissing, CellBeyondLast}));
 }
 

@@ -1,22 +1,11 @@
 #pragma once
 
-#include "reader/view/ReaderNotice.h"
+#include "tests/reader/view/MessageRecorder.h"
 #include "tests/support/Wait.h"
 
 #include <QStringList>
 
 #include <ostream>
-
-// Collects the notices shown while it lives, instead of message boxes.
-class NoticeRecorder {
-public:
-    NoticeRecorder();
-    ~NoticeRecorder();
-    QStringList notices;
-
-private:
-    NoticeHandler previous_;
-};
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {

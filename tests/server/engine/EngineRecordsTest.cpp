@@ -28,27 +28,6 @@ TEST(GoodPictureDownload, Rule) {
         EXPECT_EQ(IsGoodPictureDownload(c.body), c.good) << c.name;
 }
 
-TEST(GetImgMessage, CarriesThePostsAndStopsAtItsCapacity) {
-    QList<PicturePost> posts;
-    for (int i = 0; i < kMaxPicturePostEntries + 20; ++i)
-        posts.append(
-            {i + 1, QStringLiteral("作者'%1").arg(i), QStringLiteral("2012-01-05 08:03:07")});
-    const QString address = QStringLiteral("http://img.forum.cn/pic/a'b.png");
-
-    const auto few = FromLarge<GetImgMessage>(BuildGetImgMessage(7, address, posts.mid(0, 3)));
-    EXPECT_EQ(few.code.Get(), CDTGetImg);
-    EXPECT_EQ(few.focusPageNo.Get(), 7);
-    EXPECT_EQ(few.pictureAddress.Get(), address);
-    ASSERT_EQ(few.entryCount.Get(), 3);
-    EXPECT_EQ(few.entries[2].pageNo.Get(), 3);
-    EXPECT_EQ(few.entries[2].author.Get(), QStringLiteral("作者'2"));
-    EXPECT_EQ(few.entries[2].time.Get(), QStringLiteral("2012-01-05 08:03:07"));
-
-    const auto full = FromLarge<GetImgMessage>(BuildGetImgMessage(7, address, posts));
-    ASSERT_EQ(full.entryCount.Get(), kMaxPicturePostEntries);
-    EXPECT_EQ(full.entries[kMaxPicturePostEntries - 1].pageNo.Get(), kMaxPicturePostEntries);
-}
-
 TEST(QuoteClassAttributes, Rule) {
     const struct {
         const char* html;

@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/ThreadRegistry.h"
-#include "server/engine/EngineState.h"
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "tests/support/TempHome.h"
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -76,6 +76,35 @@ TEST_F(ServerLifetime, OrderlyStopJoinsEveryWorkerWithinTheBound) {
     EXPECT_EQ(exitCode, 0) << output.toStdString();
 }
 
+// A worker about to wait on a queue when the stop comes must not sleep out its wait.
+TEST_F(ServerLifetime, StopEndsEveryQueueWaitAtOnce) {
+    constexpr int kLongWaitMs = 600000;
+    ServerRuntime runtime;
+    FetchQueues& queues = runtime.Queues();
+    auto direct =
+        std::async(std::launch::async, [&queues] { return queues.WaitForDirectPage(kLongWaitMs); });
+    auto loaded = std::async(std::launch::async,
+                             [&queues] { return queues.loaded.WaitForWork(kLongWaitMs); });
+    EXPECT_TRUE(runtime.Stop(5000));
+    for (auto* wait : {&direct, &loaded}) {
+        const bool ended = wait->wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended);
+        if (!ended) { // released, so a failing test does not sit out the long wait
+            queues.PushDirect(WebpageInfo(), false);
+            queues.PushLoaded(WebpageInfo());
+        }
+        wait->get();
+    }
+    // And a wait that starts after the stop returns at once.
+    auto late = std::async(std::launch::async,
+                           [&queues] { return queues.navigation.WaitForWork(kLongWaitMs); });
+    const bool ended = late.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended);
+    if (!ended)
+        queues.PushBrowser(WebpageInfo(), false);
+    late.get();
+}
+
 // Without the web engine: what a test (or a second run in one process) sees of the owner.
 TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
     // Every address fails at once: nothing leaves the machine.
@@ -86,9 +115,7 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         SCOPED_TRACE(round);
         ClearLog();
         ServerRuntime runtime;
-        EXPECT_FALSE(StopRequested());
-        EXPECT_EQ(&EngineState::Current(), &runtime.Engine());
-        EXPECT_EQ(&CommandChannel::Process(), &runtime.Channel());
+        EXPECT_FALSE(runtime.Threads().StopRequested());
         EXPECT_EQ(runtime.Engine().loginCancel.load(), 0);
         EXPECT_EQ(runtime.Engine().follows.Rows().size(), 0);
         runtime.Engine().loginCancel = 1;
@@ -98,14 +125,13 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         options.versionTries = 1;
         runtime.Start(options);
         const int workers = kPageLoaderThreads + kDirectFetchThreads;
-        ASSERT_TRUE(WaitUntil([&] { return RunningThreadCount() >= workers; }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return runtime.Threads().Running() >= workers; }, 30000));
         EXPECT_TRUE(runtime.Stop(15000));
-        EXPECT_EQ(RunningThreadCount(), 0);
+        EXPECT_EQ(runtime.Threads().Running(), 0);
         EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);
         // A worker started after the stop is refused rather than left running.
         EXPECT_FALSE(runtime.Threads().Start([] {}));
     }
-    EXPECT_EQ(ThreadRegistry::Current(), nullptr);
 }
 
 } // namespace

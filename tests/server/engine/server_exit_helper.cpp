@@ -21,14 +21,15 @@ namespace {
 // Every worker is inside its wait: the fetch threads and loaders on their queues, the refresh
 // guard on its event, the start-up thread done.
 bool allWaiting(ServerRuntime& runtime, int threads) {
-    if (RunningThreadCount() != threads)
+    if (runtime.Threads().Running() != threads)
         return false;
     if (LogLinesContaining(QStringLiteral("RenovateGuardThread")).filter("begin!").isEmpty() ||
         LogLinesContaining(QStringLiteral("BeginRenovateTianya")).filter("end!").isEmpty())
         return false;
-    return DirectQueue().Size() == 0 && LoadedQueue().Size() == 0 &&
-           NavigationQueue().Size() == 0 && DirectQueue().Waiting() == kDirectFetchThreads &&
-           LoadedQueue().Waiting() == kPageLoaderThreads &&
+    const FetchQueues& queues = runtime.Queues();
+    return queues.direct.Size() == 0 && queues.loaded.Size() == 0 &&
+           queues.navigation.Size() == 0 && queues.direct.Waiting() == kDirectFetchThreads &&
+           queues.loaded.Waiting() == kPageLoaderThreads &&
            runtime.Threads().GuardWake().Waiting() == 1;
 }
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     timer.start();
     while (!allWaiting(runtime, threads)) {
         if (timer.elapsed() > 60000) {
-            std::printf("not all waiting: %d threads\n", RunningThreadCount());
+            std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
             return 3;
         }
         app.processEvents(QEventLoop::AllEvents, 20);

@@ -14,10 +14,14 @@
 inline constexpr int kNeverIdleMs = 10 * 60 * 1000;
 
 // Each test gets its own thread registry and fetch queues (created before it, stopped and
-// destroyed after it), an empty log and a home of its own.
+// destroyed after it), an empty log and a home of its own. A stop releases the queues'
+// waiters, as the server's owner has it.
 class FetchMachineryTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearLog(); }
+    void SetUp() override {
+        ClearLog();
+        threads_.AddStopListener([this] { queues_.Stop(); });
+    }
     void TearDown() override { threads_.StopAll(5000); }
     TempHome home_;
     FetchQueues queues_;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <thread>
@@ -24,10 +25,10 @@ WebpageInfo Request(const QString& address, int type) {
     return request;
 }
 
-QStringList DrainDirect() {
+QStringList DrainDirect(FetchQueues& queues) {
     QStringList order;
     WebpageInfo request;
-    while (PopDirect(&request))
+    while (queues.PopDirect(&request))
         order.append(request.address);
     return order;
 }
@@ -35,29 +36,29 @@ QStringList DrainDirect() {
 using FetchQueuesTest = FetchMachineryTest;
 
 TEST_F(FetchQueuesTest, PagesGoBeforePicturesAndPicturesKeepTheirOrder) {
-    PushDirect(Request("pic1", TaskPicture), false);
-    PushDirect(Request("pic2", TaskPicture), false);
-    PushDirect(Request("pic3", TaskPicture), false);
-    PushDirect(Request("page", TaskGuardRefresh), false);
-    EXPECT_EQ(DrainDirect(), QStringList({"page", "pic1", "pic2", "pic3"}));
-    EXPECT_FALSE(DirectQueue().MayHaveWork());
+    queues_.PushDirect(Request("pic1", TaskPicture), false);
+    queues_.PushDirect(Request("pic2", TaskPicture), false);
+    queues_.PushDirect(Request("pic3", TaskPicture), false);
+    queues_.PushDirect(Request("page", TaskGuardRefresh), false);
+    EXPECT_EQ(DrainDirect(queues_), QStringList({"page", "pic1", "pic2", "pic3"}));
+    EXPECT_FALSE(queues_.direct.MayHaveWork());
 }
 
 TEST_F(FetchQueuesTest, AtFrontPushesPutTheLatestFirst) {
-    PushDirect(Request("back", TaskBatchPage), false);
-    PushDirect(Request("front1", TaskBatchPage), true);
-    PushDirect(Request("front2", TaskBatchPage), true);
-    EXPECT_EQ(DrainDirect(), QStringList({"front2", "front1", "back"}));
+    queues_.PushDirect(Request("back", TaskBatchPage), false);
+    queues_.PushDirect(Request("front1", TaskBatchPage), true);
+    queues_.PushDirect(Request("front2", TaskBatchPage), true);
+    EXPECT_EQ(DrainDirect(queues_), QStringList({"front2", "front1", "back"}));
 }
 
 TEST_F(FetchQueuesTest, PromotePicturesMovesMatchesAheadInOrder) {
     for (const char* address : {"p1", "p2", "p3", "p4", "p5"})
-        QueuePicture(address, PageTask());
-    PromotePictures({"p4", "p2", "absent"});
-    EXPECT_EQ(DrainDirect(), QStringList({"p2", "p4", "p1", "p3", "p5"}));
+        queues_.QueuePicture(address, PageTask());
+    queues_.PromotePictures({"p4", "p2", "absent"});
+    EXPECT_EQ(DrainDirect(queues_), QStringList({"p2", "p4", "p1", "p3", "p5"}));
     // On an empty queue it is a no-op.
-    PromotePictures({"p1"});
-    EXPECT_EQ(DirectQueue().Size(), 0);
+    queues_.PromotePictures({"p1"});
+    EXPECT_EQ(queues_.direct.Size(), 0);
 }
 
 TEST_F(FetchQueuesTest, APictureIsQueuedOnceWhileItWaits) {
@@ -67,64 +68,64 @@ TEST_F(FetchQueuesTest, APictureIsQueuedOnceWhileItWaits) {
     // Stored pages queue their pictures, then the opened thread queues every one not yet
     // fetched again; another thread's picture at the same address is its own download.
     for (const char* address : {"p1", "p2"})
-        QueuePicture(address, one);
+        queues_.QueuePicture(address, one);
     for (const char* address : {"p1", "p2", "p3"})
-        QueuePicture(address, one);
-    QueuePicture("p1", other);
-    EXPECT_EQ(DrainDirect(), QStringList({"p1", "p2", "p3", "p1"}));
+        queues_.QueuePicture(address, one);
+    queues_.QueuePicture("p1", other);
+    EXPECT_EQ(DrainDirect(queues_), QStringList({"p1", "p2", "p3", "p1"}));
     // Once taken it can be queued again: a picture that failed is asked for anew when its
     // thread is next opened.
-    QueuePicture("p1", one);
-    EXPECT_EQ(DirectQueue().Size(), 1);
+    queues_.QueuePicture("p1", one);
+    EXPECT_EQ(queues_.direct.Size(), 1);
 }
 
 TEST_F(FetchQueuesTest, QueuePictureUsesTheRegisteredStoreAndPictureType) {
     int stored = 0;
-    SetPictureStore([&](WebpageInfo&) { ++stored; });
+    queues_.SetPictureStore([&](WebpageInfo&) { ++stored; });
     PageTask task;
     task.type = TaskUserPage;
     task.followNumber = 7;
-    QueuePicture("pic", task);
+    queues_.QueuePicture("pic", task);
     WebpageInfo request;
-    ASSERT_TRUE(PopDirect(&request));
+    ASSERT_TRUE(queues_.PopDirect(&request));
     EXPECT_EQ(request.task.type, TaskPicture);
     EXPECT_EQ(request.task.followNumber, 7);
     EXPECT_FALSE(request.OnDocument);
     ASSERT_TRUE(request.OnDownloaded);
     request.OnDownloaded(request);
     EXPECT_EQ(stored, 1);
-    SetPictureStore(nullptr);
+    queues_.SetPictureStore(nullptr);
 }
 
 TEST_F(FetchQueuesTest, BrowserQueueTakesFirstOrFirstLogin) {
-    QueueBrowse("user", PageTask(), nullptr, false);
+    queues_.QueueBrowse("user", PageTask(), nullptr, false);
     PageTask login;
     login.type = TaskLogin;
-    QueueBrowse("login1", login, nullptr, false);
-    QueueBrowse("login2", login, nullptr, false);
+    queues_.QueueBrowse("login1", login, nullptr, false);
+    queues_.QueueBrowse("login2", login, nullptr, false);
 
     WebpageInfo request;
-    ASSERT_TRUE(PopBrowserLogin(&request));
+    ASSERT_TRUE(queues_.PopBrowserLogin(&request));
     EXPECT_EQ(request.address, "login1");
-    ASSERT_TRUE(PopBrowser(&request));
+    ASSERT_TRUE(queues_.PopBrowser(&request));
     EXPECT_EQ(request.address, "user");
-    ASSERT_TRUE(PopBrowserLogin(&request));
+    ASSERT_TRUE(queues_.PopBrowserLogin(&request));
     EXPECT_EQ(request.address, "login2");
-    EXPECT_FALSE(PopBrowserLogin(&request));
-    EXPECT_FALSE(PopBrowser(&request));
-    EXPECT_FALSE(NavigationQueue().MayHaveWork());
+    EXPECT_FALSE(queues_.PopBrowserLogin(&request));
+    EXPECT_FALSE(queues_.PopBrowser(&request));
+    EXPECT_FALSE(queues_.navigation.MayHaveWork());
 
-    QueueBrowse("user2", PageTask(), nullptr, false);
-    EXPECT_FALSE(PopBrowserLogin(&request)) << "a non-login request is left in place";
-    EXPECT_EQ(NavigationQueue().Size(), 1);
+    queues_.QueueBrowse("user2", PageTask(), nullptr, false);
+    EXPECT_FALSE(queues_.PopBrowserLogin(&request)) << "a non-login request is left in place";
+    EXPECT_EQ(queues_.navigation.Size(), 1);
 }
 
 TEST_F(FetchQueuesTest, PushesAndPopsWriteTheirLogLines) {
-    QueueDownload("http://h/a", PageTask(), nullptr, false);
-    QueueBrowse("http://h/b", PageTask(), nullptr, false);
+    queues_.QueueDownload("http://h/a", PageTask(), nullptr, false);
+    queues_.QueueBrowse("http://h/b", PageTask(), nullptr, false);
     WebpageInfo request;
-    ASSERT_TRUE(PopDirect(&request));
-    ASSERT_TRUE(PopBrowser(&request));
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    ASSERT_TRUE(queues_.PopBrowser(&request));
     QStringList messages;
     for (const LogEntry& entry : LogEntries())
         messages.append(entry.message);
@@ -133,24 +134,49 @@ TEST_F(FetchQueuesTest, PushesAndPopsWriteTheirLogLines) {
                            "PopWebpageInfoDirect   http://h/a", "PopWebpageInfoEx   http://h/b"}));
 }
 
+// A stop must reach a consumer whether it is already waiting or only about to wait: a wait
+// that began after the stop would otherwise sleep its whole period.
+TEST_F(FetchQueuesTest, AStoppedQueueEndsEveryWaitNowAndLater) {
+    constexpr int kLongWaitMs = 600000;
+    RequestQueue queue;
+    // True when the wait ended by itself; otherwise it is released with a request, so a
+    // failing test does not sit out the long wait.
+    const auto endsByItself = [&queue](std::future<bool>& wait) {
+        if (wait.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return true;
+        queue.Push(WebpageInfo(), false);
+        return false;
+    };
+    auto waiting = std::async(std::launch::async, [&] { return queue.WaitForWork(kLongWaitMs); });
+    queue.Stop();
+    EXPECT_TRUE(endsByItself(waiting));
+    EXPECT_FALSE(waiting.get()) << "nothing was queued";
+
+    auto later = std::async(std::launch::async, [&] {
+        return queue.WaitForMatch([](const WebpageInfo&) { return true; }, kLongWaitMs);
+    });
+    EXPECT_TRUE(endsByItself(later));
+    later.get();
+}
+
 TEST_F(FetchQueuesTest, QueueDownloadHandsTheDownloadToTheLoadedQueue) {
     int documents = 0;
-    QueueDownload(
+    queues_.QueueDownload(
         "http://h/page", PageTask(), [&](WebpageInfo&, bool&, bool) { ++documents; }, false);
     WebpageInfo request;
-    ASSERT_TRUE(PopDirect(&request));
+    ASSERT_TRUE(queues_.PopDirect(&request));
     ASSERT_TRUE(request.OnDownloaded);
     request.body = "<body>x</body>";
     request.bodyLength = int32_t(request.body.size());
     request.OnDownloaded(request);
     WebpageInfo loaded;
-    ASSERT_TRUE(PopLoaded(&loaded));
+    ASSERT_TRUE(queues_.PopLoaded(&loaded));
     EXPECT_EQ(loaded.address, "http://h/page");
     EXPECT_EQ(loaded.body, "<body>x</body>");
     bool busy = false;
     loaded.OnDocument(loaded, busy, false);
     EXPECT_EQ(documents, 1);
-    EXPECT_FALSE(PopLoaded(&loaded));
+    EXPECT_FALSE(queues_.PopLoaded(&loaded));
 }
 
 class DirectFetchTest : public FetchQueuesTest {
@@ -205,7 +231,7 @@ TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
             length = done.bodyLength;
             EXPECT_EQ(done.body.size(), done.bodyLength);
         };
-        ProcessDirectRequest(request, buffer_);
+        ProcessDirectRequest(queues_, threads_, request, buffer_);
         SCOPED_TRACE(std::string(c.path) + " type " + std::to_string(c.type));
         EXPECT_EQ(hits_.load(), c.attempts);
         EXPECT_EQ(calls, c.handlerCalls);
@@ -219,33 +245,33 @@ TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
 }
 
 TEST_F(DirectFetchTest, StopFlagDropsAFailedRequestWithoutRetry) {
-    StopAllThreads(10);
+    threads_.StopAll(10);
     int calls = 0;
     WebpageInfo request = Request(server_.Url("/missing"), TaskPicture);
     request.OnDownloaded = [&](WebpageInfo&) { ++calls; };
-    ProcessDirectRequest(request, buffer_);
+    ProcessDirectRequest(queues_, threads_, request, buffer_);
     EXPECT_EQ(hits_.load(), 1);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(LogLinesContaining("Get url resource error").isEmpty());
 }
 
 TEST_F(DirectFetchTest, IdleThreadWakesAtOnceAndEndsSoonAfterStop) {
-    StartDirectFetchThread(threads_, kNeverIdleMs);
-    ASSERT_TRUE(WaitUntil([] { return RunningThreadCount() == 1; }));
-    ASSERT_TRUE(WaitUntil([] { return DirectQueue().Waiting() == 1; }, 15000))
+    StartDirectFetchThread(threads_, queues_, kNeverIdleMs);
+    ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return queues_.direct.Waiting() == 1; }, 15000))
         << "the thread never went to sleep on the empty queue";
 
     // Only the push can end its wait within the test's time.
     std::atomic<bool> downloaded{false};
     WebpageInfo request = Request(server_.Url("/ok"), TaskGuardRefresh);
     request.OnDownloaded = [&](WebpageInfo&) { downloaded = true; };
-    PushDirect(request, false);
+    queues_.PushDirect(request, false);
     ASSERT_TRUE(WaitUntil([&] { return downloaded.load(); }, 20000));
 
     // Asleep again, the thread sees the stop long before its idle period ends.
-    ASSERT_TRUE(WaitUntil([] { return DirectQueue().Waiting() == 1; }, 15000));
-    EXPECT_TRUE(StopAllThreads(20000));
-    EXPECT_EQ(RunningThreadCount(), 0);
+    ASSERT_TRUE(WaitUntil([this] { return queues_.direct.Waiting() == 1; }, 15000));
+    EXPECT_TRUE(threads_.StopAll(20000));
+    EXPECT_EQ(threads_.Running(), 0);
 }
 
 // Pictures that trickle for ever never take the last direct fetch thread: a page queued after
@@ -259,13 +285,13 @@ TEST_F(FetchQueuesTest, APageFindsAThreadWhilePicturesTrickle) {
     pages.Start();
     constexpr int kThreads = 3;
     for (int i = 0; i < kThreads; ++i)
-        StartDirectFetchThread(threads_);
-    ASSERT_TRUE(WaitUntil([] { return RunningThreadCount() == kThreads; }));
+        StartDirectFetchThread(threads_, queues_);
+    ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == kThreads; }));
 
-    SetPictureStore([](WebpageInfo&) {});
+    queues_.SetPictureStore([](WebpageInfo&) {});
     PageTask picture;
     for (int i = 0; i < 8; ++i)
-        QueuePicture(pictures.Url(QStringLiteral("/trickle/200/%1.jpg").arg(i)), picture);
+        queues_.QueuePicture(pictures.Url(QStringLiteral("/trickle/200/%1.jpg").arg(i)), picture);
     ASSERT_TRUE(WaitUntil([&] { return pictures.Started() == kThreads - 1; }));
 
     std::atomic<bool> downloaded{false};
@@ -275,23 +301,23 @@ TEST_F(FetchQueuesTest, APageFindsAThreadWhilePicturesTrickle) {
     request.OnDownloaded = [&](WebpageInfo& done) { downloaded = done.body == "page"; };
     QElapsedTimer waited;
     waited.start();
-    PushDirect(request, false);
+    queues_.PushDirect(request, false);
     EXPECT_TRUE(WaitUntil([&] { return downloaded.load(); }, 10000));
     std::cout << "the page waited " << waited.elapsed() << " ms behind trickling pictures\n";
     EXPECT_EQ(pictures.Started(), kThreads - 1) << "pictures took the page's thread";
-    EXPECT_EQ(DirectQueue().Size(), 8 - (kThreads - 1));
+    EXPECT_EQ(queues_.direct.Size(), 8 - (kThreads - 1));
 
     pictures.Release();
-    StopAllThreads(5000);
-    SetPictureStore({});
+    threads_.StopAll(5000);
+    queues_.SetPictureStore({});
 }
 
 TEST_F(FetchQueuesTest, ThreadsStartLoadersThenNavigatorThenFetchers) {
     std::atomic<int> loadersAtNavigatorStart{-1};
     StartFetchThreads(
-        threads_, [&] { loadersAtNavigatorStart = RunningThreadCount(); }, 50);
-    ASSERT_TRUE(
-        WaitUntil([] { return RunningThreadCount() == kPageLoaderThreads + kDirectFetchThreads; }));
+        threads_, queues_, [&] { loadersAtNavigatorStart = threads_.Running(); }, 50);
+    ASSERT_TRUE(WaitUntil(
+        [this] { return threads_.Running() == kPageLoaderThreads + kDirectFetchThreads; }));
     EXPECT_EQ(loadersAtNavigatorStart.load(), kPageLoaderThreads);
 
     // A thread counts itself before it writes its begin line.
@@ -307,7 +333,7 @@ TEST_F(FetchQueuesTest, ThreadsStartLoadersThenNavigatorThenFetchers) {
         EXPECT_EQ(begins[i],
                   i < kPageLoaderThreads ? "BeginGetWebpageBase" : "BeginGetWebpageDirect")
             << i;
-    EXPECT_TRUE(StopAllThreads(5000));
+    EXPECT_TRUE(threads_.StopAll(5000));
 }
 
 } // namespace

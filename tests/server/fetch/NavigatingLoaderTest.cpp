@@ -3,7 +3,7 @@
 #include "server/fetch/FetchQueues.h"
 #include "server/fetch/forms/LoginForm.h"
 #include "server/fetch/forms/ReplyForm.h"
-#include "server/fetch/forms/VerificationPicture.h"
+#include "server/fetch/forms/VerificationPictureStore.h"
 #include "server/parse/CParseHtml.h"
 #include "tests/server/fetch/LoopbackServer.h"
 #include "tests/server/fetch/RawHttpServer.h"
@@ -27,9 +27,9 @@ namespace {
 // Runs a navigating loader on a thread of its own while the test thread serves the GUI.
 class LoaderRun {
 public:
-    explicit LoaderRun(NavigatingLoaderOptions options) {
-        thread_ = std::thread([this, options] {
-            NavigatingLoader loader(options);
+    LoaderRun(FetchQueues& queues, const ThreadRegistry& threads, NavigatingLoaderOptions options) {
+        thread_ = std::thread([this, &queues, &threads, options] {
+            NavigatingLoader loader(queues, threads, options);
             loader_ = &loader;
             started_ = true;
             loader.Run();
@@ -80,6 +80,7 @@ protected:
     ThreadRegistry threads_;
     NavigatingLoaderOptions options_;
     std::atomic<int> loginCancel_{0};
+    VerificationPictureStore picture_;
     std::mutex mutex_;
 };
 
@@ -100,10 +101,10 @@ TEST_F(NavigatingLoaderTest, RunsScriptsAndReportsTheTopFrameOnce) {
     QString text;
     QString documentUrl;
     options_.timeLimitSeconds = 60;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask task;
     task.type = TaskUserPage;
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/script"), task,
         [&](WebpageInfo& request, bool& busy, bool timedOut) {
             EXPECT_FALSE(timedOut);
@@ -118,7 +119,7 @@ TEST_F(NavigatingLoaderTest, RunsScriptsAndReportsTheTopFrameOnce) {
         false);
     ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }, 15000));
     // Time for the inner frame's load to arrive if it were (wrongly) reported.
-    PumpUntil([] { return false; }, 800);
+    PumpFor(800);
     EXPECT_EQ(calls.load(), 1);
     std::lock_guard lock(mutex_);
     EXPECT_EQ(text, "ran");
@@ -146,8 +147,8 @@ TEST_F(NavigatingLoaderTest, SetsAFieldAndClicksAButtonWhoseScriptNavigates) {
     std::atomic<bool> acted{false};
     std::atomic<bool> landed{false};
     QString secondUrl;
-    LoaderRun run(options_);
-    QueueBrowse(
+    LoaderRun run(queues_, threads_, options_);
+    queues_.QueueBrowse(
         server.Url("/form"), PageTask(),
         [&](WebpageInfo& request, bool& busy, bool timedOut) {
             EXPECT_FALSE(timedOut);
@@ -176,10 +177,10 @@ TEST_F(NavigatingLoaderTest, APageThatNeverCompletesIsReportedAsTimedOut) {
     RawHttpServer silent(QByteArray{});
     std::atomic<int> timedOutCalls{0};
     std::atomic<int> otherCalls{0};
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     QElapsedTimer timer;
     timer.start();
-    QueueBrowse(
+    queues_.QueueBrowse(
         QStringLiteral("http://127.0.0.1:%1/never").arg(silent.Port()), PageTask(),
         [&](WebpageInfo&, bool&, bool timedOut) { ++(timedOut ? timedOutCalls : otherCalls); },
         false);
@@ -256,16 +257,16 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
             return;
         }
         QString message;
-        ReadLoginAnswer(request, request.Document, &message, &busy);
+        ReadLoginAnswer(request, request.Document, picture_, &message, &busy);
         std::lock_guard lock(answersMutex);
         answers.append(message);
     };
     options_.timeLimitSeconds = 30;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask wrong;
     wrong.type = TaskLogin;
     wrong.SetLogin("reader", "secret", "XXXX");
-    QueueBrowse(server.Url("/login"), wrong, handler, false);
+    queues_.QueueBrowse(server.Url("/login"), wrong, handler, false);
     ASSERT_TRUE(PumpUntil(
         [&] {
             std::lock_guard lock(answersMutex);
@@ -276,7 +277,7 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
         std::lock_guard lock(answersMutex);
         EXPECT_EQ(answers.last(), "验证码错误");
     }
-    const VerificationPicture picture = CurrentVerificationPicture();
+    const VerificationPicture picture = picture_.Get();
     EXPECT_EQ(picture.width, 60);
     EXPECT_EQ(picture.height, 30);
     ASSERT_EQ(picture.length, 60 * 30 * 4);
@@ -289,7 +290,7 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
     PageTask right;
     right.type = TaskLogin;
     right.SetLogin("reader", "secret", "7K3P");
-    QueueBrowse(server.Url("/login"), right, handler, false);
+    queues_.QueueBrowse(server.Url("/login"), right, handler, false);
     ASSERT_TRUE(PumpUntil([&] { return loggedIn.load(); }, 15000));
     EXPECT_EQ(loginPageHits.load(), 1) << "the second login works on the loaded page";
     std::lock_guard lock(mutex_);
@@ -305,11 +306,11 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
     server.Start();
     options_.timeLimitSeconds = 30;
     std::atomic<int> calls{0};
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask login;
     login.type = TaskLogin;
     loginCancel_ = 1; // left over from an earlier dialog: taking the request clears it
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/login"), login,
         [&](WebpageInfo& request, bool& busy, bool) {
             ++calls;
@@ -319,11 +320,11 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
         false);
     ASSERT_TRUE(PumpUntil([&] { return calls.load() == 1; }, 15000));
     EXPECT_EQ(loginCancel_.load(), 0);
-    PumpUntil([] { return false; }, 300);
+    PumpFor(300);
     // Still waiting for the reader; a cancel frees the loader for the next request.
     std::atomic<int> nextCalls{0};
     loginCancel_ = 1;
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/login"), PageTask(),
         [&](WebpageInfo&, bool& busy, bool) {
             ++nextCalls;
@@ -364,11 +365,11 @@ TEST_F(NavigatingLoaderTest, ReplyAppearsAsANewPost) {
     std::atomic<bool> reloaded{false};
     QStringList postsSeen;
     options_.timeLimitSeconds = 30;
-    LoaderRun run(options_);
+    LoaderRun run(queues_, threads_, options_);
     PageTask reply;
     reply.type = TaskReply;
     reply.SetReplyText("楼主辛苦了");
-    QueueBrowse(
+    queues_.QueueBrowse(
         server.Url("/thread"), reply,
         [&](WebpageInfo& request, bool& busy, bool) {
             if (++calls == 1) {

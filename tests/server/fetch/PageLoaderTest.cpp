@@ -62,7 +62,7 @@ TEST_F(PageLoaderTest, DecodesByTheDeclarationAndPoursTheBodyIntoTheShell) {
         {"declaration after head stays GB18030",
          "<html><head></head><body><meta charset=utf-8>" + gbk + "</body></html>", "中文"},
     };
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     for (const Case& c : cases) {
         Seen seen;
         WebpageInfo request = Downloaded(c.page, &seen);
@@ -74,7 +74,7 @@ TEST_F(PageLoaderTest, DecodesByTheDeclarationAndPoursTheBodyIntoTheShell) {
 }
 
 TEST_F(PageLoaderTest, DocumentIsTheLocalShellWithLinksOfThePage) {
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     Seen seen;
     WebpageInfo request = Downloaded("<body><a href=\"next/2.shtml\">next</a></body>", &seen);
     ASSERT_TRUE(loader.HandHtml(request));
@@ -84,19 +84,19 @@ TEST_F(PageLoaderTest, DocumentIsTheLocalShellWithLinksOfThePage) {
 }
 
 TEST_F(PageLoaderTest, QueuedPagesThatCannotBeLoaded) {
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     Seen seen;
-    PushLoaded(Downloaded("<HTML><BODY>shouting</BODY></HTML>", &seen));
-    PushLoaded(Downloaded("<html>no body tag at all</html>", &seen));
+    queues_.PushLoaded(Downloaded("<HTML><BODY>shouting</BODY></HTML>", &seen));
+    queues_.PushLoaded(Downloaded("<html>no body tag at all</html>", &seen));
     WebpageInfo withoutHandler = Downloaded("<body>x</body>", &seen);
     withoutHandler.OnDownloaded = nullptr;
-    PushLoaded(withoutHandler);
+    queues_.PushLoaded(withoutHandler);
     WebpageInfo empty = Downloaded("", &seen);
-    PushLoaded(empty);
+    queues_.PushLoaded(empty);
     ASSERT_TRUE(loader.LoadQueuedPages());
     EXPECT_EQ(seen.calls, 0);
     EXPECT_EQ(LogLinesContaining("HandHtml error!\n").size(), 2);
-    EXPECT_EQ(LoadedQueue().Size(), 0) << "one pass empties the queue";
+    EXPECT_EQ(queues_.loaded.Size(), 0) << "one pass empties the queue";
 }
 
 TEST_F(PageLoaderTest, HugeAndBrokenPagesStillGiveDocuments) {
@@ -107,7 +107,7 @@ TEST_F(PageLoaderTest, HugeAndBrokenPagesStillGiveDocuments) {
     huge += "</body></html>";
     const QByteArray broken =
         "<body><div><<table><td><p>\">\x01\xff<a href='x\n<div></span></body>";
-    PageLoader loader;
+    PageLoader loader(queues_, threads_);
     for (const QByteArray& page : {huge, broken}) {
         Seen seen;
         WebpageInfo request = Downloaded(page, &seen);
@@ -133,13 +133,13 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
         };
         return request;
     };
-    StartPageLoaderThread(threads_, kNeverIdleMs);
-    ASSERT_TRUE(WaitUntil([] { return RunningThreadCount() == 1; }));
-    ASSERT_TRUE(WaitUntil([] { return LoadedQueue().Waiting() == 1; }, 15000))
+    StartPageLoaderThread(threads_, queues_, kNeverIdleMs);
+    ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return queues_.loaded.Waiting() == 1; }, 15000))
         << "the loader never went to sleep on the empty queue";
 
     // Only the push can end the loader's wait within the test's time.
-    PushLoaded(page("http://h/1", false));
+    queues_.PushLoaded(page("http://h/1", false));
     ASSERT_TRUE(WaitUntil(
         [&] {
             std::lock_guard lock(mutex);
@@ -147,20 +147,20 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
         },
         20000));
 
-    PushLoaded(page("http://h/bad", true));
+    queues_.PushLoaded(page("http://h/bad", true));
     ASSERT_TRUE(WaitUntil([] { return !LogLinesContaining("HandHtml exception").isEmpty(); }));
-    PushLoaded(page("http://h/2", false));
+    queues_.PushLoaded(page("http://h/2", false));
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard lock(mutex);
         return handled.size() == 2;
     }));
     EXPECT_EQ(handled, QStringList({"http://h/1", "http://h/2"}));
-    EXPECT_EQ(RunningThreadCount(), 1) << "the cancelled loader was replaced by exactly one";
+    EXPECT_EQ(threads_.Running(), 1) << "the cancelled loader was replaced by exactly one";
     EXPECT_EQ(LogLinesContaining("BeginGetWebpageBase").filter("begin!").size(), 2);
 
     // The replacement waits with the same long tick: only the stop can end it in time.
-    ASSERT_TRUE(WaitUntil([] { return LoadedQueue().Waiting() == 1; }, 15000));
-    EXPECT_TRUE(StopAllThreads(20000)) << "a waiting loader does not see the stop flag";
+    ASSERT_TRUE(WaitUntil([this] { return queues_.loaded.Waiting() == 1; }, 15000));
+    EXPECT_TRUE(threads_.StopAll(20000)) << "a waiting loader does not see the stop flag";
 }
 
 } // namespace
