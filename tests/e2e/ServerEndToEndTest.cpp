@@ -10,6 +10,7 @@
 #include "store/ThreadDatabase.h"
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
+#include "tests/support/PageRange.h"
 #include "tests/support/ServerLog.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -224,13 +225,6 @@ protected:
         return row;
     }
 
-    static QList<int> range(int from, int to) {
-        QList<int> pages;
-        for (int p = from; p <= to; ++p)
-            pages.append(p);
-        return pages;
-    }
-
     TempHome home;
     std::unique_ptr<DemoForumProcess> forum;
     std::unique_ptr<StandInReader> reader;
@@ -261,7 +255,7 @@ TEST_F(ServerEndToEnd, FollowsAShortThreadCompletely) {
     EXPECT_EQ(row.webpageName, t.title);
     EXPECT_EQ(row.deleteFocus, 1); // temporary until the reader keeps it
     EXPECT_EQ(row.pageCount, t.pages);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     // Every page reported once, and the stored posts are the forum's.
     ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
@@ -307,7 +301,7 @@ TEST_F(ServerEndToEnd, FollowingAMiddlePageStoresTheThreadFromItsFirstPage) {
     ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row));
     EXPECT_EQ(row.webpageUrl, t.firstPage);
     EXPECT_EQ(row.webpageName, t.title);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
@@ -359,7 +353,7 @@ TEST_F(ServerEndToEnd, LongThreadGetsItsNewestPagesThenItsFirstTenThenWhatTheRea
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    const QList<int> strategy = range(1, 10) + range(t.pages - 20, t.pages);
+    const QList<int> strategy = PageRange(1, 10) + PageRange(t.pages - 20, t.pages);
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, strategy, 60000));
     ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == strategy.size(); }, 10000));
     // Time for a page beyond the plan to be stored, if one were to be.
@@ -382,8 +376,8 @@ TEST_F(ServerEndToEnd, LongThreadGetsItsNewestPagesThenItsFirstTenThenWhatTheRea
     const auto* earlier = reader->WaitFor(CDTReadNeedLast, 30000, {}, from);
     ASSERT_NE(earlier, nullptr);
     EXPECT_EQ(earlier->Small().c, t.pages - 23);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName,
-                                   range(11, 13) + range(t.pages - 23, t.pages - 21), 5000));
+    ASSERT_TRUE(waitForStoredPages(
+        row.dbFileName, PageRange(11, 13) + PageRange(t.pages - 23, t.pages - 21), 5000));
 
     // A page chosen by number, through the navigating loader.
     from = reader->All().size();
@@ -402,7 +396,7 @@ TEST_F(ServerEndToEnd, GuardStoresANewPageAndTheReaderRefreshAnswers) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     control(QStringLiteral("/__control/grow?thread=1004"));
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, {t.pages + 1}, 15000));
@@ -422,7 +416,7 @@ TEST_F(ServerEndToEnd, PicturesAreStoredOnceAndReportedWithTheirPosts) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     QList<ThreadPicture> shown;
     ASSERT_TRUE(PumpUntil(
@@ -490,7 +484,7 @@ TEST_F(ServerEndToEnd, ThreadFileHeldByAnotherClientLosesNothing) {
     const ForumThread t = thread(1003);
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    EXPECT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 90000));
+    EXPECT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 90000));
     QList<PictureState> states;
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -528,7 +522,7 @@ TEST_F(ServerEndToEnd, PictureSwitchOffStoresNoPictureRows) {
     const ForumThread t = thread(1003);
     const FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     QList<PictureState> states;
     ASSERT_TRUE(ListImageStates(row.dbFileName, states));
     EXPECT_TRUE(states.isEmpty());
@@ -570,7 +564,7 @@ TEST_F(ServerEndToEnd, ThreadDeletedOnTheForumIsLoggedAndKeepsItsPages) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     // A page's posts are in once it has been reported.
     ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
     QList<ThreadPost> before;
@@ -618,7 +612,7 @@ TEST_F(ServerEndToEnd, LoginRefusesAWrongCodeThenSucceedsAndAReplyReachesTheThre
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     // A wrong password makes the forum ask for a code; a wrong code is refused with a picture.
     const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("wrong"), {});
@@ -715,7 +709,7 @@ TEST_F(ServerEndToEnd, KilledMidWalkRestartsWithIntactFilesAndCompletesTheWalk) 
     const ForumThread shortThread = thread(1001);
     const ForumThread longThread = thread(1002);
     const FollowRecord done = followThread(shortThread);
-    ASSERT_TRUE(waitForStoredPages(done.dbFileName, range(1, shortThread.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(done.dbFileName, PageRange(1, shortThread.pages), 30000));
     const FollowRecord walking = followThread(longThread);
     ASSERT_FALSE(walking.dbFileName.isEmpty());
     // Killed while the newest pages come in.
@@ -740,8 +734,8 @@ TEST_F(ServerEndToEnd, KilledMidWalkRestartsWithIntactFilesAndCompletesTheWalk) 
     // Started again, the server refreshes its follows and the long walk gets what it lacked.
     server = std::make_unique<ServerProcess>(home.Path());
     ASSERT_TRUE(server->Start());
-    QList<int> wanted = range(longThread.pages - 20, longThread.pages);
-    wanted += range(1, 10);
+    QList<int> wanted = PageRange(longThread.pages - 20, longThread.pages);
+    wanted += PageRange(1, 10);
     EXPECT_TRUE(waitForStoredPages(walking.dbFileName, wanted, 60000));
     EXPECT_TRUE(server->Running());
 }
@@ -768,7 +762,7 @@ TEST_F(ServerWithFaultyForum, StoresNothingWrongAndCompletesTheThreads) {
         ASSERT_FALSE(rows.last().dbFileName.isEmpty()) << t.id;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        ASSERT_TRUE(waitForStoredPages(rows[i].dbFileName, range(1, threads[i].pages), 60000))
+        ASSERT_TRUE(waitForStoredPages(rows[i].dbFileName, PageRange(1, threads[i].pages), 60000))
             << threads[i].id;
         ASSERT_TRUE(PumpUntil(
             [&] { return reportedPages(rows[i].focusPageNo).size() == threads[i].pages; }, 10000));
@@ -808,7 +802,7 @@ TEST_F(ServerWithMandatoryUpdate, HoldsBackBackgroundWorkButServesTheReader) {
     const ForumThread t = thread(1001);
     const FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     PumpFor(2000);
     EXPECT_TRUE(reader->OfCode(CDTTianyaFocus).isEmpty());
     EXPECT_TRUE(reader->OfCode(CDTHotRecommend).isEmpty());
@@ -867,7 +861,7 @@ TEST_F(ServerWithPersistentFaults, TheNextStartCompletesWhatTheFirstWalkMissed) 
     EXPECT_LT(stored.size(), t.pages) << "the faults left nothing to complete";
 
     restartServer();
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 60000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 60000));
     ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
@@ -882,7 +876,7 @@ TEST_F(ServerEndToEnd, AChosenPagePastTheLastEndsWithTheFailedAnswer) {
         ASSERT_GT(t.pages, 1);
         const FollowRecord row = followThread(t);
         ASSERT_FALSE(row.dbFileName.isEmpty());
-        ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+        ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
         qsizetype from = reader->All().size();
         reader->Send(MakeSmall(CDTUserSet, row.focusPageNo, t.pages + 1, t.pages + 1));
@@ -976,7 +970,7 @@ TEST_F(ServerEndToEnd, PagesThatCouldNotBeWrittenAreFetchedAgainLater) {
     rlimit room{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(static_cast<pid_t>(server->Pid()), RLIMIT_FSIZE, &room, nullptr), 0);
     restartServer();
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-class FollowList : public ::testing::Test {
+class FollowList : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
@@ -54,16 +54,6 @@ protected:
                                                        QItemSelectionModel::Rows);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    ReaderState state;
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
     std::unique_ptr<CQuillmereDlg> list;
 };
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
@@ -51,16 +51,6 @@ protected:
         link.OnCopyData(ToLarge(layout), kLargeMessageSize);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    ReaderState state;
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
     std::unique_ptr<CMainDlg> window;
 };
 

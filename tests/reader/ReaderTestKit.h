@@ -2,9 +2,13 @@
 
 #include "common/ChannelReceiver.h"
 #include "common/CommandChannel.h"
+#include "reader/model/FollowModels.h"
+#include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindows.h"
+#include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
 #include "tests/reader/view/MessageRecorder.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QList>
@@ -57,6 +61,22 @@ public:
     void CloseAll() override;
     void SetOnWindowClosed(std::function<void()> onClosed) override { onClosed_ = onClosed; }
     std::function<void()> onClosed_;
+};
+
+// What the reader's windows stand on in a widget test: a home, the link over a channel, the
+// shared state, a fake server, the registries and the recorders, in the order they must end.
+// A fixture derives from it and adds its window last, so the window goes first.
+struct ReaderTestParts {
+    TempHome home;
+    CommandChannel channel;
+    ServerLink link{channel};
+    ReaderState state;
+    // Ends before the channel, so a delivery in progress is never left waiting for it.
+    FakeServer server;
+    ReadingModelRegistry registry;
+    FollowModels models{registry};
+    FakeReadingWindows windows;
+    MessageRecorder messages;
 };
 
 // A followed thread in the current home's catalogue with `pages` stored; its follow number.

@@ -8,6 +8,7 @@
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "store/CatalogueFile.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,22 +62,16 @@ int main(int argc, char** argv) {
     runtime.Start(options);
 
     const int threads = kPageLoaderThreads + 1 + kDirectFetchThreads + 1;
-    QElapsedTimer timer;
-    timer.start();
-    while (!allWaiting(runtime, threads)) {
-        if (timer.elapsed() > 60000) {
-            std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
-            return 3;
-        }
-        app.processEvents(QEventLoop::AllEvents, 20);
+    if (!PumpUntil([&] { return allWaiting(runtime, threads); }, 60000)) {
+        std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
+        return 3;
     }
     // The navigating loader waits on an inbox of its own that shows nothing: a moment for it.
-    timer.restart();
-    while (timer.elapsed() < 300)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    PumpFor(300);
 
     if (orderly) {
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         const bool stopped = runtime.Stop(15000);
         std::printf("stopped %d in %lld ms\n", stopped ? 1 : 0, timer.elapsed());
         std::fflush(stdout);
