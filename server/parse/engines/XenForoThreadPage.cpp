@@ -1,0 +1,149 @@
+// XenForo 2, default style (thread_view, post_macros): each post is an article
+// ".message--post" with data-author and data-content="post-<N>", its time a <time> in the
+// attribution header, its message the .bbWrapper of article.message-body; signatures, "last
+// edited" and the reaction bar lie outside that wrapper. Pages: ul.pageNav-main.
+#include "server/parse/engines/EngineMarkup.h"
+#include "server/parse/engines/EnginePageParts.h"
+#include "server/parse/engines/EngineThreadPage.h"
+
+namespace {
+
+bool IsDigits(QStringView text) {
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The "Click to expand..." link of a long quote is the style's, not the quote's.
+bool IsNotMessage(const HtmlNode& node) {
+    return HasClass(node, QLatin1StringView("bbCodeBlock-expandLink")) ||
+           HasClass(node, QLatin1StringView("js-selectToQuoteEnd"));
+}
+
+bool IsDecoration(const HtmlNode& image) {
+    return HasClass(image, QLatin1StringView("smilie")) ||
+           HasClass(image, QLatin1StringView("avatar"));
+}
+
+bool IsLightboxLink(const HtmlNode& link) {
+    return HasClass(link, QLatin1StringView("js-lbImage")) ||
+           HasClass(link, QLatin1StringView("file-preview"));
+}
+
+bool IsPrefixLabel(const HtmlNode& node) {
+    return HasClass(node, QLatin1StringView("label")) ||
+           HasClass(node, QLatin1StringView("label-append")) ||
+           HasClass(node, QLatin1StringView("labelLink"));
+}
+
+QString PostTime(const HtmlNode* post) {
+    const HtmlNode* header = FindByClass(post, {}, QLatin1StringView("message-attribution"));
+    const HtmlNode* time =
+        FindFirst(header ? header : post, [](const HtmlNode& node) { return node.HasTag("time"); });
+    if (!time)
+        return {};
+    // 2.2 and later write the moment as data-timestamp, 2.0 and 2.1 as data-time.
+    for (const QString& name : {QStringLiteral("data-timestamp"), QStringLiteral("data-time")}) {
+        bool number = false;
+        const qint64 seconds = time->Attribute(name).toLongLong(&number);
+        if (number && seconds > 0)
+            return LocalTimeFromEpoch(seconds);
+    }
+    return LocalTimeFromIso(time->Attribute(QStringLiteral("datetime")));
+}
+
+bool IsDeleted(const HtmlNode* post) {
+    return HasClass(post, QLatin1StringView("message--deleted")) ||
+           FindByClass(post, {}, QLatin1StringView("messageNotice--deleted"));
+}
+
+void ReadPageNavigation(const HtmlDocument& document, ParsedPageInfo* info) {
+    info->currentPage = 1;
+    info->pageCount = 1;
+    const HtmlNode* pages =
+        FindByClass(document.Root(), QLatin1StringView("ul"), QLatin1StringView("pageNav-main"));
+    if (!pages)
+        return;
+    for (const HtmlNode* item : FindAll(pages, [](const HtmlNode& node) {
+             return HasClass(node, QLatin1StringView("pageNav-page"));
+         })) {
+        const QString text = LineText(item);
+        if (!IsDigits(text))
+            continue; // the "..." of skipped pages
+        const int number = text.toInt();
+        info->pageCount = qMax(info->pageCount, number);
+        if (HasClass(item, QLatin1StringView("pageNav-page--current")))
+            info->currentPage = number;
+    }
+}
+
+QString ThreadAddress(const HtmlDocument& document, const QString& address) {
+    const HtmlNode* canonical = FindFirst(document.Root(), [](const HtmlNode& node) {
+        return node.HasTag("link") &&
+               node.Attribute(QStringLiteral("rel")) == QLatin1String("canonical");
+    });
+    if (canonical) {
+        const QString named =
+            CanonicalOf(ResolveAgainst(address, canonical->Attribute(QStringLiteral("href"))),
+                        ForumEngine::XenForo);
+        if (!named.isEmpty())
+            return named;
+    }
+    return CanonicalOf(address, ForumEngine::XenForo);
+}
+
+} // namespace
+
+bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
+                            EngineThreadPage* page) {
+    if (!document || !page)
+        return false;
+    const HtmlNode* heading =
+        FindByClass(document->Root(), QLatin1StringView("h1"), QLatin1StringView("p-title-value"));
+    const QString title = LineText(heading, IsPrefixLabel);
+    const std::vector<const HtmlNode*> posts = FindAll(document->Root(), [](const HtmlNode& node) {
+        return HasClass(node, QLatin1StringView("message--post")) &&
+               node.Attribute(QStringLiteral("data-content")).startsWith(QLatin1String("post-"));
+    });
+    if (title.isEmpty() || posts.empty())
+        return false;
+
+    EngineThreadPage result;
+    result.engine = ForumEngine::XenForo;
+    result.info.title = title;
+    ReadPageNavigation(*document, &result.info);
+    result.threadAddress = ThreadAddress(*document, address);
+    FillPageAddresses(result.threadAddress, 0, &result.info);
+
+    const QString base = DocumentBase(*document, address);
+    const PictureRule rule{IsDecoration, IsNotMessage, IsLightboxLink};
+    for (const HtmlNode* post : posts) {
+        if (IsDeleted(post))
+            continue;
+        const HtmlNode* body =
+            FindByClass(post, QLatin1StringView("article"), QLatin1StringView("message-body"));
+        const HtmlNode* message =
+            FindByClass(body, QLatin1StringView("div"), QLatin1StringView("bbWrapper"));
+        if (!message)
+            continue;
+        PostRecord record;
+        record.pageNo = result.info.currentPage;
+        record.author = post->Attribute(QStringLiteral("data-author")).trimmed();
+        if (record.author.isEmpty())
+            record.author = LineText(FindByClass(post, {}, QLatin1StringView("message-name")));
+        record.time = PostTime(post);
+        record.content = ContentText(message, IsNotMessage);
+        result.posts.append(record);
+
+        const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};
+        int index = 0;
+        AppendPictures(message, base, rule, picture, &index, &result.pictures);
+        AppendPictures(FindByClass(post, {}, QLatin1StringView("message-attachments")), base, rule,
+                       picture, &index, &result.pictures);
+    }
+    *page = result;
+    return true;
+}
