@@ -22,18 +22,25 @@ bool IsDigits(QStringView text) {
     return true;
 }
 
-// The caption under an attached picture counts its views, which change on every visit.
+// Under an attached file the board writes its name, size and a count of views or downloads,
+// which changes on every visit: the last <dd> of a dl.file, plain text. A <dd> holding the
+// uploader's comment stays.
 bool IsNotMessage(const HtmlNode& node) {
-    if (!node.HasTag("dd"))
+    if (!node.HasTag("dd") || !node.ChildElements().empty())
         return false;
     const HtmlNode* list = node.Parent();
-    return list && (HasClass(*list, QLatin1StringView("file")) ||
-                    HasClass(*list, QLatin1StringView("thumbnail")));
+    if (!list || !HasClass(*list, QLatin1StringView("file")))
+        return false;
+    const std::vector<const HtmlNode*> items = list->ChildElements();
+    return !items.empty() && items.back() == &node;
 }
 
+// Smilies, and the file-type icons beside attached files.
 bool IsDecoration(const HtmlNode& image) {
+    const QString source = image.Attribute(QStringLiteral("src"));
     return HasClass(image, QLatin1StringView("smilies")) ||
-           image.Attribute(QStringLiteral("src")).contains(QLatin1String("images/smilies/"));
+           source.contains(QLatin1String("images/smilies/")) ||
+           source.contains(QLatin1String("images/upload_icons/"));
 }
 
 // The board's default date format, "D M d, Y g:i a", as 3.0 and 3.1 print it.

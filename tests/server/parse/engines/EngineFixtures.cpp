@@ -19,13 +19,13 @@ void ExpectPosts(const EngineThreadPage& page, const QList<ExpectedPost>& expect
         const PostRecord& post = page.posts[i];
         SCOPED_TRACE("post " + std::to_string(i));
         EXPECT_EQ(post.pageNo, page.info.currentPage);
-        EXPECT_EQ(post.author, expected[i].author);
-        EXPECT_EQ(post.time, expected[i].time);
-        EXPECT_EQ(post.content, expected[i].text);
+        EXPECT_EQ(post.author.toStdString(), expected[i].author.toStdString());
+        EXPECT_EQ(post.time.toStdString(), expected[i].time.toStdString());
+        EXPECT_EQ(post.content.toStdString(), expected[i].text.toStdString());
         for (qsizetype p = 0; p < expected[i].pictures.size(); ++p, ++picture) {
             ASSERT_LT(picture, page.pictures.size()) << "picture " << p << " missing";
             const PictureRecord& record = page.pictures[picture];
-            EXPECT_EQ(record.address, expected[i].pictures[p]);
+            EXPECT_EQ(record.address.toStdString(), expected[i].pictures[p].toStdString());
             EXPECT_EQ(record.index, p);
             EXPECT_EQ(record.author, post.author);
             EXPECT_EQ(record.time, post.time);

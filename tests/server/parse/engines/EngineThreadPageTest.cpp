@@ -162,11 +162,12 @@ TEST(PhpbbThreadPage, ReadsEveryPostOfProsilver) {
          thread + "&start=15",
          thread,
          {
-             // The attachment's caption counts views; the signature and "Last edited" are
+             // The thumbnail's comment stays; the signature and "Last edited" are
              // outside the message; the session is taken off the picture's address.
              {"Eisenbahner",
               "2024-01-05 20:03:45",
-              "The baseboards are done. Two modules, 120 x 40 cm each.\n\n\nNext: track plan.",
+              "The baseboards are done. Two modules, 120 x 40 cm each.\n\nBoth modules from "
+              "above\n\nNext: track plan.",
               {"https://www.modelrail.test/forum/download/file.php?id=3301&t=1"}},
              {"<Kees> & \"O'Brien\"",
               "2024-01-06 16:30:00",
@@ -177,8 +178,9 @@ TEST(PhpbbThreadPage, ReadsEveryPostOfProsilver) {
              // Post 5003 was deleted by a moderator.
              {"Eisenbahner",
               "2024-01-06 18:15:00",
-              "Foam board, scribed and painted:\ngrey primer\ndry-brushed white\nMore soon.",
-              {}},
+              "Foam board, scribed and painted:\nClose-up of the scribing\ngrey primer\n"
+              "dry-brushed white\nMore soon.",
+              {"https://www.modelrail.test/forum/download/file.php?id=3320"}},
          }},
         // phpBB 3.0 writes the date as text, in the board's zone; reached by a post link.
         {"phpbb/viewtopic-30-last.html",
