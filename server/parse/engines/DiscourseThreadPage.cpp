@@ -25,8 +25,8 @@ bool IsDecoration(const HtmlNode& image) {
            HasClass(image, QLatin1StringView("site-icon"));
 }
 
-bool IsLightboxLink(const HtmlNode& link) {
-    return HasClass(link, QLatin1StringView("lightbox"));
+bool IsLightbox(const HtmlNode& node) {
+    return node.HasTag("a") && HasClass(node, QLatin1StringView("lightbox"));
 }
 
 // Moderators' small actions ("closed the topic"), whispers, and deleted or hidden posts are no
@@ -64,8 +64,8 @@ void AppendPost(const QJsonObject& post, int pageNo, const QString& site, Engine
     page->posts.append(record);
     const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};
     int index = 0;
-    AppendPictures(body, site, PictureRule{IsDecoration, IsNotMessage, IsLightboxLink}, picture,
-                   &index, &page->pictures);
+    AppendPictures(body, site, PictureRule{IsDecoration, IsNotMessage, IsLightbox}, picture, &index,
+                   &page->pictures);
 }
 
 // Appends the shown posts among `ids`, in the order of `ids`; false when one is missing.

@@ -162,13 +162,14 @@ QString PictureAddress(const HtmlNode& image, const QString& base, const Picture
         if (!address.isEmpty())
             break;
     }
-    if (address.isEmpty() && rule.isFullPictureLink) {
-        for (const HtmlNode* up = image.Parent(); up; up = up->Parent()) {
-            if (up->IsElement() && up->HasTag("a")) {
-                if (rule.isFullPictureLink(*up))
-                    address = up->Attribute(QStringLiteral("href")).trimmed();
-                break;
-            }
+    if (address.isEmpty() && rule.isFullPictureHolder) {
+        const HtmlNode* up = image.Parent();
+        for (int level = 0; up && level < 3 && address.isEmpty(); ++level, up = up->Parent()) {
+            if (!up->IsElement() || !rule.isFullPictureHolder(*up))
+                continue;
+            address = up->Attribute(QStringLiteral("data-src")).trimmed();
+            if (address.isEmpty())
+                address = up->Attribute(QStringLiteral("href")).trimmed();
         }
     }
     if (address.isEmpty())

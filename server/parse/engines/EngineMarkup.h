@@ -45,15 +45,16 @@ struct PictureRule {
     NodeTest isDecoration;
     // Elements left out with their pictures (those left out of the text too).
     NodeTest leaveOut;
-    // A link around an image that leads to the full picture (a lightbox link): its address
-    // wins over the image's own `src`, but not over a lazy-loading attribute.
-    NodeTest isFullPictureLink;
+    // An element around an image (up to three levels up) that holds the full picture, as a
+    // lightbox's link or wrapper does: its data-src, else its href, wins over the image's own
+    // `src`, but not over a lazy-loading attribute of the image.
+    NodeTest isFullPictureHolder;
 };
 
 // The picture address of one image: the first of its lazy-loading or full-size attributes
-// (zoomfile, file, data-src, data-url, data-original) that is set, else the link around it that
-// `rule` calls a full-picture link, else its `src`; made absolute against `base`. Empty for an
-// image without one, and for a data: address, which is no picture to download.
+// (zoomfile, file, data-src, data-url, data-original) that is set, else what the element around
+// it that `rule` calls a full-picture holder names, else its `src`; made absolute against `base`.
+// Empty for an image without one, and for a data: address, which is no picture to download.
 QString PictureAddress(const HtmlNode& image, const QString& base, const PictureRule& rule);
 // Appends the pictures of `content` in document order, numbered on from `*index`.
 void AppendPictures(const HtmlNode* content, const QString& base, const PictureRule& rule,

@@ -28,9 +28,10 @@ bool IsDecoration(const HtmlNode& image) {
            HasClass(image, QLatin1StringView("avatar"));
 }
 
-bool IsLightboxLink(const HtmlNode& link) {
-    return HasClass(link, QLatin1StringView("js-lbImage")) ||
-           HasClass(link, QLatin1StringView("file-preview"));
+// The lightbox's wrapper of an image (data-src) or link to an attachment (href).
+bool IsLightbox(const HtmlNode& node) {
+    return HasClass(node, QLatin1StringView("js-lbImage")) ||
+           HasClass(node, QLatin1StringView("file-preview"));
 }
 
 bool IsPrefixLabel(const HtmlNode& node) {
@@ -119,7 +120,7 @@ bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
     FillPageAddresses(result.threadAddress, 0, &result.info);
 
     const QString base = DocumentBase(*document, address);
-    const PictureRule rule{IsDecoration, IsNotMessage, IsLightboxLink};
+    const PictureRule rule{IsDecoration, IsNotMessage, IsLightbox};
     for (const HtmlNode* post : posts) {
         if (IsDeleted(post))
             continue;

@@ -134,11 +134,13 @@ TEST(XenForoThreadPage, ReadsEveryPostOfTheDefaultStyle) {
               "Watch the fan shroud clearance <1\" & check the belt.\n\nUniversal fan shroud\n"
               "Fits most radiators.",
               {"https://forums.garagetalk.test/attachments/shroud-jpg.7790/"}},
-             // The older data-time attribute.
+             // The older data-time attribute; an attachment's thumbnail in a plain link, and a
+             // picture in the lightbox's wrapper, which names the full picture.
              {"Rusty Nuts",
               "2024-01-07 17:00:00",
               "Good call. Shroud is on:\n\n\nSpoiler: Cost\n$85 shipped",
-              {"https://forums.garagetalk.test/data/attachments/7/7801-aa11bb22.jpg"}},
+              {"https://forums.garagetalk.test/data/attachments/7/7801-aa11bb22.jpg",
+               "https://forums.garagetalk.test/attachments/shroud-side-jpg.7802/"}},
          }},
     };
     for (const PageCase& c : cases)
