@@ -178,3 +178,23 @@ TEST(UnrecognisedAddress, MessageNamesEveryEnginesForms) {
 }
 
 } // namespace
+
+namespace {
+
+// Addresses of any length are answered; the long ones here only need to come back at all.
+TEST(RecogniseAddressLong, LongAddressesAreAnsweredPlainly) {
+    QString slashes = "https://d.test/";
+    for (int i = 0; i < 20000; ++i)
+        slashes += "t/";
+    EXPECT_FALSE(RecogniseThreadAddress(slashes).has_value());
+    const QString longSlug = "https://x.test/threads/" + QString(100000, QChar('a')) + ".42/page-3";
+    const auto thread = RecogniseThreadAddress(longSlug);
+    ASSERT_TRUE(thread.has_value());
+    EXPECT_EQ(thread->canonical, "https://x.test/threads/42/");
+    EXPECT_EQ(thread->page, 3);
+    EXPECT_FALSE(RecogniseThreadAddress("https://b.test/forum.php?mod=viewthread&tid=" +
+                                        QString(5000, QChar('9')))
+                     .has_value());
+}
+
+} // namespace

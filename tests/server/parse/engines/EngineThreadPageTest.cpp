@@ -297,3 +297,43 @@ TEST(DiscourseTopic, ReadsALaterPageFromThePostsJson) {
 }
 
 } // namespace
+
+namespace {
+
+// A thread of one page has no page bar at all; it is page 1 of 1, with no neighbours.
+TEST(EngineThreadPages, APageWithoutPageBarIsTheOnlyPage) {
+    const struct {
+        ForumEngine engine;
+        const char* address;
+        const char* html;
+    } cases[] = {
+        {ForumEngine::Discuz, "http://b.test/thread-5-1-1.html",
+         R"(<span id="thread_subject">One</span><div id="postlist"><table id="pid1"><tr>
+            <td class="pls"><div class="pi"><div class="authi"><a href="space-uid-1.html">a</a>
+            </div></div></td><td class="plc"><em id="authorposton1">发表于 2024-1-5 12:03</em>
+            <td class="t_f" id="postmessage_1">x</td></td></tr></table></div>)"},
+        {ForumEngine::XenForo, "https://x.test/threads/one.5/",
+         R"(<h1 class="p-title-value">One</h1><article class="message message--post"
+            data-author="a" data-content="post-1"><article class="message-body">
+            <div class="bbWrapper">x</div></article></article>)"},
+        {ForumEngine::Phpbb, "https://p.test/viewtopic.php?t=5",
+         R"(<div id="page-body"><h2 class="topic-title"><a href="./viewtopic.php?t=5">One</a></h2>
+            <div id="p1" class="post"><p class="author">by <strong>a</strong></p>
+            <div class="content">x</div></div></div>)"},
+    };
+    for (const auto& c : cases) {
+        EngineThreadPage page;
+        const QByteArray html = QByteArray("<html><body>") + c.html + "</body></html>";
+        ASSERT_TRUE(ParseEngineThreadPage(c.engine, html, c.address, &page)) << c.address;
+        EXPECT_EQ(page.info.currentPage, 1) << c.address;
+        EXPECT_EQ(page.info.pageCount, 1) << c.address;
+        EXPECT_TRUE(page.info.prevPageAddress.isEmpty()) << c.address;
+        EXPECT_TRUE(page.info.nextPageAddress.isEmpty()) << c.address;
+        EXPECT_EQ(page.info.lastPageAddress, page.info.firstPageAddress) << c.address;
+        ASSERT_EQ(page.posts.size(), 1) << c.address;
+        EXPECT_EQ(page.posts[0].author, "a") << c.address;
+        EXPECT_EQ(page.posts[0].content, "x") << c.address;
+    }
+}
+
+} // namespace
