@@ -106,6 +106,21 @@ std::optional<EngineThreadAddress> XenForo(const QString& site, const QString& r
     return thread;
 }
 
+// XenForo's short link to a post, "posts/M/", which leads to the post's page of its thread.
+std::optional<EngineThreadAddress> XenForoPost(const QString& origin, const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("^(.*/)posts/(\\d+)/?$"));
+    const auto match = pattern.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    EngineThreadAddress thread;
+    thread.engine = ForumEngine::XenForo;
+    thread.site = origin + match.captured(1);
+    thread.post = PositiveNumber(match.captured(2));
+    if (thread.post.isEmpty())
+        return std::nullopt;
+    return thread;
+}
+
 std::optional<EngineThreadAddress> Phpbb(const QString& origin, const QString& path,
                                          const QUrlQuery& query, const QString& fragment) {
     EngineThreadAddress thread;
@@ -218,6 +233,8 @@ std::optional<EngineThreadAddress> RecogniseThreadAddress(const QString& address
     const qsizetype threads = path.lastIndexOf(QLatin1String("/threads/"));
     if (threads >= 0)
         return XenForo(origin + path.left(threads + 1), path.mid(threads + 1), fragment);
+    if (auto post = XenForoPost(origin, path))
+        return post;
     return Discourse(origin, path);
 }
 

@@ -18,8 +18,9 @@ struct EngineThreadAddress {
     // installed in, ending in "/" ("https://example.org/community/"). XenForo without friendly
     // addresses ends in "index.php?".
     QString site;
-    // The thread's number; empty only for a phpBB link to a post ("viewtopic.php?p=M"), whose
-    // thread is known once the page is loaded (EngineThreadPage::threadAddress).
+    // The thread's number; empty only for a link to a post alone (phpBB "viewtopic.php?p=M",
+    // XenForo "posts/M/"), whose thread is known once the page it leads to is loaded
+    // (EngineThreadPage::threadAddress).
     QString threadId;
     // The page the address named, from 1 (1 when it named none). phpBB names an offset instead
     // (`startOffset`); its page is counted with phpBB's default of 10 posts a page.
@@ -37,7 +38,7 @@ struct EngineThreadAddress {
 //  - Discuz! X: forum.php?mod=viewthread&tid=N[&page=P...], thread-N-P-1.html,
 //    forum.php?mod=redirect&goto=findpost&ptid=N&pid=M
 //  - XenForo 2: threads/slug.N/, threads/N/, threads/slug.N/page-P, threads/slug.N/post-M
-//    (also after "index.php?")
+//    (also after "index.php?"), posts/M/
 //  - phpBB 3: viewtopic.php?t=N [&f=F&start=S], viewtopic.php?p=M#pM
 //  - Discourse: t/slug/N, t/N, t/slug/N/POST, t/N/POST (and the same with ".json")
 std::optional<EngineThreadAddress> RecogniseThreadAddress(const QString& address);

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", "https://forums.example.com/threads/9/"},
         Recognised{"https://example.com/xf/index.php?threads/a-story.12/page-2", kXenForo, "12", 2,
                    "", "https://example.com/xf/index.php?threads/12/"},
+        Recognised{"https://forums.example.com/posts/987654/", kXenForo, "", 1, "987654", ""},
         // phpBB 3
         Recognised{"https://www.example.org/forum/viewtopic.php?t=4321", kPhpbb, "4321", 1, "",
                    "https://www.example.org/forum/viewtopic.php?t=4321"},
