@@ -17,9 +17,13 @@ ForumEngine EngineOf(const benchmark::State& state) {
     return ForumEngine(state.range(0));
 }
 
-void Label(benchmark::State& state, const QByteArray& page, int posts) {
-    state.SetLabel(EngineName(EngineOf(state)).toStdString() + ", " + std::to_string(posts) +
-                   " posts, " + std::to_string(page.size() / 1024) + " KB");
+// The engine, the page's size and, when it was parsed, its posts.
+void Label(benchmark::State& state, const QByteArray& page, int posts = -1) {
+    std::string label = EngineName(EngineOf(state)).toStdString() + ", " +
+                        std::to_string(page.size() / 1024) + " KB";
+    if (posts >= 0)
+        label += ", " + std::to_string(posts) + " posts";
+    state.SetLabel(label);
 }
 
 // For HTML engines, the page; for Discourse, each post's cooked HTML, after the JSON is read.
@@ -53,7 +57,7 @@ void BM_GumboAlone(benchmark::State& state) {
             gumbo_destroy_output(&kGumboDefaultOptions, output);
         }
     }
-    Label(state, page, 0);
+    Label(state, page);
 }
 BENCHMARK(BM_GumboAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +89,7 @@ void BM_BuildDocument(benchmark::State& state) {
     const QByteArray page = EngineBenchPage(engine);
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildEngineDocument(page, EngineBenchAddress(engine)));
-    Label(state, page, 0);
+    Label(state, page);
 }
 BENCHMARK(BM_BuildDocument)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
