@@ -9,15 +9,6 @@
 
 namespace {
 
-bool IsDigits(QStringView text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // What the message cell holds besides the message: the edit notice, the anti-copy filler the
 // template hides by its class, notices of hidden or paid content, in-post ads, the copy button
 // of code blocks and the closing cross of tips.
@@ -100,17 +91,15 @@ void ReadPageBar(const HtmlDocument& document, ParsedPageInfo* info) {
         if (!node.IsElement())
             continue;
         const QString text = LineText(&node);
-        if (node.HasTag("strong") && IsDigits(text)) {
-            info->currentPage = text.toInt();
+        if (node.HasTag("strong") && PageNumberText(text) > 0) {
+            info->currentPage = PageNumberText(text);
         } else if (node.HasTag("span") && node.Attribute(QStringLiteral("title")).contains(u'共')) {
             const auto match = total.match(node.Attribute(QStringLiteral("title")));
             if (match.hasMatch())
                 info->pageCount = match.captured(1).toInt();
         } else if (node.HasTag("a")) {
             // The last page's link reads "... 12".
-            const QString digits = QString(text).remove(QLatin1String("...")).trimmed();
-            if (IsDigits(digits) && digits.size() < 9)
-                highest = qMax(highest, digits.toInt());
+            highest = qMax(highest, PageNumberText(QString(text).remove(QLatin1String("..."))));
         }
     }
     highest = qMax(highest, info->currentPage);

@@ -1,5 +1,6 @@
 #include "server/parse/engines/EngineMarkup.h"
 
+#include "common/Utilities.h"
 #include "server/parse/PageDocumentBuilder.h"
 #include "server/parse/TextDecoding.h"
 
@@ -219,6 +220,13 @@ QString DocumentBase(const HtmlDocument& document, const QString& pageAddress) {
     if (!base)
         return pageAddress;
     return ResolveAgainst(pageAddress, base->Attribute(QStringLiteral("href")));
+}
+
+int PageNumberText(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 9 || !IsAllDigits(digits))
+        return -1;
+    return digits.toInt();
 }
 
 QString LocalTimeFromEpoch(qint64 seconds) {

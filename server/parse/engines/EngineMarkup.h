@@ -65,6 +65,10 @@ QString ResolveAgainst(const QString& base, const QString& value);
 // The address a page's relative links resolve against: its <base href>, else its own address.
 QString DocumentBase(const HtmlDocument& document, const QString& pageAddress);
 
+// A page number written in a page bar: 1 to 9 decimal digits, white space around them allowed;
+// -1 for anything else.
+int PageNumberText(const QString& text);
+
 // Times as "yyyy-MM-dd HH:mm:ss" in this computer's time zone; empty when not readable.
 QString LocalTimeFromEpoch(qint64 seconds);
 // An ISO 8601 time with its offset or "Z" ("2024-01-05T12:03:45+0000", "...45.123Z").

@@ -13,15 +13,6 @@
 
 namespace {
 
-bool IsDigits(QStringView text) {
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // Under an attached file the board writes its name, size and a count of views or downloads,
 // which changes on every visit: the last <dd> of a dl.file, plain text. A <dd> holding the
 // uploader's comment stays.
@@ -108,9 +99,9 @@ void ReadPagination(const HtmlDocument& document, ParsedPageInfo* info, int* pos
         if (!node.IsElement())
             continue;
         const QString text = LineText(&node);
-        if (!IsDigits(text))
+        const int number = PageNumberText(text);
+        if (number < 1)
             continue;
-        const int number = text.toInt();
         if (node.HasTag("strong"))
             strongs << number;
         if (node.HasTag("span") && HasClass(node.Parent(), QLatin1StringView("active")))
@@ -126,7 +117,7 @@ void ReadPagination(const HtmlDocument& document, ParsedPageInfo* info, int* pos
     }
     if (strongs.size() >= 2) {
         info->currentPage = strongs[0];
-        info->pageCount = strongs[1];
+        info->pageCount = qMax(strongs[1], strongs[0]);
     } else {
         info->currentPage = active > 0 ? active : 1;
         info->pageCount = qMax(highest, info->currentPage);

@@ -8,15 +8,6 @@
 
 namespace {
 
-bool IsDigits(QStringView text) {
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // The "Click to expand..." link of a long quote is the style's, not the quote's.
 bool IsNotMessage(const HtmlNode& node) {
     return HasClass(node, QLatin1StringView("bbCodeBlock-expandLink")) ||
@@ -72,9 +63,9 @@ void ReadPageNavigation(const HtmlDocument& document, ParsedPageInfo* info) {
              return HasClass(node, QLatin1StringView("pageNav-page"));
          })) {
         const QString text = LineText(item);
-        if (!IsDigits(text))
+        const int number = PageNumberText(text);
+        if (number < 1)
             continue; // the "..." of skipped pages
-        const int number = text.toInt();
         info->pageCount = qMax(info->pageCount, number);
         if (HasClass(item, QLatin1StringView("pageNav-page--current")))
             info->currentPage = number;
