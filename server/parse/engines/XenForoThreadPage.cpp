@@ -37,7 +37,7 @@ QString PostTime(const HtmlNode* post) {
         FindFirst(header ? header : post, [](const HtmlNode& node) { return node.HasTag("time"); });
     if (!time)
         return {};
-    // 2.2 and later write the moment as data-timestamp, 2.0 and 2.1 as data-time.
+    // Newer versions write the moment as data-timestamp, older ones as data-time.
     for (const QString& name : {QStringLiteral("data-timestamp"), QStringLiteral("data-time")}) {
         bool number = false;
         const qint64 seconds = time->Attribute(name).toLongLong(&number);
