@@ -98,6 +98,12 @@ void ReadPagination(const HtmlDocument& document, ParsedPageInfo* info, int* pos
     for (const HtmlNode& node : bar->Descendants()) {
         if (!node.IsElement())
             continue;
+        // The page box of 3.1 and later states it; older pages tell it by their links.
+        if (postsPerPage && node.HasAttribute(QStringLiteral("data-per-page"))) {
+            const int perPage = PageNumberText(node.Attribute(QStringLiteral("data-per-page")));
+            if (perPage > 0)
+                *postsPerPage = perPage;
+        }
         const QString text = LineText(&node);
         const int number = PageNumberText(text);
         if (number < 1)

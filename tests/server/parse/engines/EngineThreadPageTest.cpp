@@ -215,6 +215,22 @@ TEST(PhpbbThreadPage, LearnsPostsPerPageFromThePageLinks) {
                                       EngineFixture("phpbb/viewtopic-30-last.html"),
                                       "http://www.oldrails.test/board/viewtopic.php?t=77", &page));
     EXPECT_EQ(page.postsPerPage, 10);
+
+    // The last of two pages links only to page 1; the page box still states the count.
+    const QByteArray last = R"x(<html><body><div id="page-body">
+        <h2 class="topic-title"><a href="./viewtopic.php?t=9">T</a></h2>
+        <div class="pagination">30 posts <ul><li class="page-jump"><a class="dropdown-trigger">
+        <span>Page <strong>2</strong> of <strong>2</strong></span></a><input type="number"
+        name="page-number" data-per-page="25" /></li><li><a class="button"
+        href="./viewtopic.php?t=9">1</a></li><li class="active"><span>2</span></li></ul></div>
+        <div id="p1" class="post"><p class="author">by <strong>a</strong></p>
+        <div class="content">x</div></div></div></body></html>)x";
+    ASSERT_TRUE(ParseEngineThreadPage(ForumEngine::Phpbb, last,
+                                      "https://p.test/viewtopic.php?t=9&start=25", &page));
+    EXPECT_EQ(page.postsPerPage, 25);
+    EXPECT_EQ(page.info.currentPage, 2);
+    EXPECT_EQ(page.info.prevPageAddress, "https://p.test/viewtopic.php?t=9");
+    EXPECT_EQ(page.info.lastPageAddress, "https://p.test/viewtopic.php?t=9&start=25");
 }
 
 const QString kDiscourseSite = "https://talk.buildlog.test/";
