@@ -67,7 +67,10 @@ QString PostTime(const HtmlNode* byline) {
             return local;
     }
     const QString text = LineText(byline);
-    return TimeFromDefaultFormat(text.mid(text.lastIndexOf(QChar(0x00BB)) + 1));
+    const QString written = text.mid(text.lastIndexOf(QChar(0x00BB)) + 1);
+    const QString english = TimeFromDefaultFormat(written);
+    // A board set to a numeric date format ("Y-m-d H:i").
+    return english.isEmpty() ? TimeFromDateText(written) : english;
 }
 
 QString Author(const HtmlNode* post, const HtmlNode* byline) {

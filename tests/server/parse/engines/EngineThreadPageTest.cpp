@@ -316,6 +316,37 @@ TEST(DiscourseTopic, ReadsALaterPageFromThePostsJson) {
 
 namespace {
 
+// Discuz! X3.5 with the author above the message instead of on the left, and a phpBB 3.0
+// board with a numeric date format.
+TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
+    const QByteArray discuz = R"x(<html><head><meta charset="utf-8"></head><body>
+        <span id="thread_subject">T</span><div id="postlist"><div id="post_7">
+        <table id="pid7" class="plhin"><tr><td class="pls" rowspan="2"><div class="favatar">
+        <div class="avatar"><a href="home.php?mod=space&amp;uid=3" class="avtm"><img
+        src="uc_server/avatar.php?uid=3" /></a></div></div></td><td class="plc"><div class="pi">
+        <div class="pti"><div class="authi"><img class="authicn vm" src="static/image/common/ico_lz.png" />
+        &nbsp;楼主<span class="pipe">|</span><a href="home.php?mod=space&amp;uid=3" target="_blank"
+        class="xi2">山&amp;水</a><em id="authorposton7">发表于 <span title="2024-2-9 23:59:01">前天&nbsp;23:59</span></em>
+        <span class="pipe">|</span><a href="forum.php?mod=viewthread&amp;tid=5&amp;page=1&amp;authorid=3"
+        rel="nofollow">只看该作者</a></div></div></div><div class="pct"><div class="pcb"><div class="t_fsz">
+        <table><tr><td class="t_f" id="postmessage_7">正文</td></tr></table></div></div></div>
+        </td></tr></table></div></div></body></html>)x";
+    EngineThreadPage page;
+    ASSERT_TRUE(ParseEngineThreadPage(ForumEngine::Discuz, discuz,
+                                      "https://b.test/forum.php?mod=viewthread&tid=5", &page));
+    ExpectPosts(page, {{"山&水", "2024-02-09 23:59:01", "正文", {}}});
+
+    const QByteArray phpbb = R"x(<html><body><div id="page-body"><h2><a
+        href="./viewtopic.php?f=2&amp;t=8">T</a></h2><div id="p3" class="post bg2"><div
+        class="inner"><div class="postbody"><p class="author"><a href="./viewtopic.php?p=3#p3"><img
+        src="./styles/prosilver/imageset/icon_post_target.gif" alt="Post" /></a>von <strong><a
+        href="./memberlist.php?mode=viewprofile&amp;u=5">Lok</a></strong> &raquo; 2013-03-12 21:05
+        </p><div class="content">Hallo</div></div></div></div></div></body></html>)x";
+    ASSERT_TRUE(
+        ParseEngineThreadPage(ForumEngine::Phpbb, phpbb, "http://p.test/viewtopic.php?t=8", &page));
+    ExpectPosts(page, {{"Lok", "2013-03-12 21:05:00", "Hallo", {}}});
+}
+
 // A thread of one page has no page bar at all; it is page 1 of 1, with no neighbours.
 TEST(EngineThreadPages, APageWithoutPageBarIsTheOnlyPage) {
     const struct {
