@@ -58,7 +58,8 @@ EnginePageVerdict Discuz(const DocumentPtr& document) {
 
 EnginePageVerdict XenForo(const DocumentPtr& document) {
     const QString name = XenForoTemplate(document);
-    if (name == QLatin1String("thread_view"))
+    // "thread_view", or "thread_view_type_article" and the like for the other thread types.
+    if (name.startsWith(QLatin1String("thread_view")))
         return Verdict(EnginePageKind::Thread);
     const QString message = LineText(
         FindByClass(document->Root(), QLatin1StringView("div"), QLatin1StringView("blockMessage")));

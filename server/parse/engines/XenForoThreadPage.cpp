@@ -1,7 +1,8 @@
 // XenForo 2, default style (thread_view, post_macros): each post is an article
-// ".message--post" with data-author and data-content="post-<N>", its time a <time> in the
-// attribution header, its message the .bbWrapper of article.message-body; signatures, "last
-// edited" and the reaction bar lie outside that wrapper. Pages: ul.pageNav-main.
+// ".message--post" (".message--article" for an article thread's first) with data-author and
+// data-content="post-<N>", its time a <time> in the attribution header, its message the .bbWrapper
+// of article.message-body; signatures, "last edited" and the reaction bar lie outside that wrapper.
+// Pages: ul.pageNav-main.
 #include "server/parse/engines/EngineMarkup.h"
 #include "server/parse/engines/EnginePageParts.h"
 #include "server/parse/engines/EngineThreadPage.h"
@@ -96,8 +97,10 @@ bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
     const HtmlNode* heading =
         FindByClass(document->Root(), QLatin1StringView("h1"), QLatin1StringView("p-title-value"));
     const QString title = LineText(heading, IsPrefixLabel);
+    // An article thread shows its first post as ".message--article".
     const std::vector<const HtmlNode*> posts = FindAll(document->Root(), [](const HtmlNode& node) {
-        return HasClass(node, QLatin1StringView("message--post")) &&
+        return (HasClass(node, QLatin1StringView("message--post")) ||
+                HasClass(node, QLatin1StringView("message--article"))) &&
                node.Attribute(QStringLiteral("data-content")).startsWith(QLatin1String("post-"));
     });
     if (title.isEmpty() || posts.empty())
@@ -117,8 +120,11 @@ bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
             continue;
         const HtmlNode* body =
             FindByClass(post, QLatin1StringView("article"), QLatin1StringView("message-body"));
-        const HtmlNode* message =
-            FindByClass(body, QLatin1StringView("div"), QLatin1StringView("bbWrapper"));
+        // The message is the post's first wrapper; a signature's comes after it.
+        const HtmlNode* message = FindFirst(body ? body : post, [](const HtmlNode& node) {
+            return node.HasTag("div") && HasClass(node, QLatin1StringView("bbWrapper")) &&
+                   !AncestorWithClass(&node, QLatin1StringView("message-signature"));
+        });
         if (!message)
             continue;
         PostRecord record;

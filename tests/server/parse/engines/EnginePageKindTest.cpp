@@ -46,6 +46,9 @@ TEST(ClassifyEnginePage, TellsThreadsLoginWallsChecksAndNotices) {
          EnginePageKind::Notice, "抱歉，指定的主题不存在或已被删除或正在被审核"},
         {"xenforo thread", ForumEngine::XenForo, EngineFixture("xenforo/thread-page2.html"),
          EnginePageKind::Thread, ""},
+        {"xenforo article", ForumEngine::XenForo,
+         Html(R"x(id="XF" data-template="thread_view_type_article")x", "<h1>Guide</h1>"),
+         EnginePageKind::Thread, ""},
         {"xenforo login", ForumEngine::XenForo,
          Html(R"x(id="XF" data-template="login" class="has-no-js template-login")x",
               R"x(<div class="p-body-pageContent"><div class="blockMessage blockMessage--error

@@ -316,8 +316,8 @@ TEST(DiscourseTopic, ReadsALaterPageFromThePostsJson) {
 
 namespace {
 
-// Discuz! X3.5 with the author above the message instead of on the left, and a phpBB 3.0
-// board with a numeric date format.
+// Discuz! X3.5 with the author above the message instead of on the left, a phpBB 3.0 board with
+// a numeric date format, and a XenForo article thread.
 TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
     const QByteArray discuz = R"x(<html><head><meta charset="utf-8"></head><body>
         <span id="thread_subject">T</span><div id="postlist"><div id="post_7">
@@ -345,6 +345,37 @@ TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
     ASSERT_TRUE(
         ParseEngineThreadPage(ForumEngine::Phpbb, phpbb, "http://p.test/viewtopic.php?t=8", &page));
     ExpectPosts(page, {{"Lok", "2013-03-12 21:05:00", "Hallo", {}}});
+
+    // A XenForo article thread: its first post is the article, with the author's card after it.
+    const QByteArray article = R"x(<html id="XF" data-template="thread_view_type_article"><body>
+        <h1 class="p-title-value">Guide</h1>
+        <article class="message message--article js-post js-inlineModContainer" data-author="ivy"
+        data-content="post-950" id="js-post-950"><div class="message-inner"><div
+        class="message-cell message-cell--main"><div class="message-expandWrapper js-expandWatch
+        is-expanded"><div class="message-expandContent js-expandContent"><div class="message-main
+        js-quickEditTarget"><header class="message-attribution message-attribution--split"><ul
+        class="message-attribution-main listInline listInline--bullet"><li><a
+        href="/threads/guide.50/post-950" class="u-concealed"><time class="u-dt"
+        datetime="2024-06-03T08:00:00+0000" data-timestamp="1717401600">Jun 3, 2024</time></a></li>
+        </ul></header><div class="message-content js-messageContent"><div
+        class="message-userContent lbContainer js-lbContainer"><article class="message-body
+        js-selectToQuote"><div class="bbWrapper">Article body.</div><div
+        class="js-selectToQuoteEnd">&nbsp;</div></article></div></div></div></div><div
+        class="message-expandLink js-expandLink"><a role="button" tabindex="0">Click to
+        expand...</a></div></div></div></div><aside class="message-articleUserInfo"><div
+        class="message-cell"><div class="contentRow"><div class="contentRow-main"><h3
+        class="message-articleUserName"><a href="/members/ivy.50/" class="username">ivy</a></h3>
+        <div class="message-articleUserAbout"><div class="bbWrapper">About ivy.</div></div>
+        </div></div></div></aside></article>
+        <article class="message message--post js-post js-inlineModContainer" data-author="bo"
+        data-content="post-951"><header class="message-attribution"><time class="u-dt"
+        datetime="2024-06-03T09:00:00+0000" data-timestamp="1717405200">Jun 3, 2024</time></header>
+        <article class="message-body"><div class="bbWrapper">Thanks!</div></article></article>
+        </body></html>)x";
+    ASSERT_TRUE(ParseEngineThreadPage(ForumEngine::XenForo, article,
+                                      "https://x.test/threads/guide.50/", &page));
+    ExpectPosts(page, {{"ivy", "2024-06-03 16:00:00", "Article body.", {}},
+                       {"bo", "2024-06-03 17:00:00", "Thanks!", {}}});
 }
 
 // A thread of one page has no page bar at all; it is page 1 of 1, with no neighbours.
