@@ -7,6 +7,8 @@
 #include "server/parse/engines/EnginePageParts.h"
 #include "server/parse/engines/EngineThreadPage.h"
 
+#include <QSet>
+
 namespace {
 
 // The "Click to expand..." link of a long quote is the style's, not the quote's.
@@ -115,9 +117,13 @@ bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
 
     const QString base = DocumentBase(*document, address);
     const PictureRule rule{IsDecoration, IsNotMessage, IsLightbox};
+    // A question thread shows its chosen answer a second time, above the others.
+    QSet<QString> seen;
     for (const HtmlNode* post : posts) {
-        if (IsDeleted(post))
+        const QString id = post->Attribute(QStringLiteral("data-content"));
+        if (IsDeleted(post) || seen.contains(id))
             continue;
+        seen.insert(id);
         const HtmlNode* body =
             FindByClass(post, QLatin1StringView("article"), QLatin1StringView("message-body"));
         // The message is the post's first wrapper; a signature's comes after it.

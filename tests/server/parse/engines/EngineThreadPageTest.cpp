@@ -346,7 +346,8 @@ TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
         ParseEngineThreadPage(ForumEngine::Phpbb, phpbb, "http://p.test/viewtopic.php?t=8", &page));
     ExpectPosts(page, {{"Lok", "2013-03-12 21:05:00", "Hallo", {}}});
 
-    // A XenForo article thread: its first post is the article, with the author's card after it.
+    // A XenForo article thread: its first post is the article, with the author's card after it;
+    // a post shown twice (as a question thread's chosen answer is) is one post.
     const QByteArray article = R"x(<html id="XF" data-template="thread_view_type_article"><body>
         <h1 class="p-title-value">Guide</h1>
         <article class="message message--article js-post js-inlineModContainer" data-author="ivy"
@@ -367,6 +368,10 @@ TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
         class="message-articleUserName"><a href="/members/ivy.50/" class="username">ivy</a></h3>
         <div class="message-articleUserAbout"><div class="bbWrapper">About ivy.</div></div>
         </div></div></div></aside></article>
+        <article class="message message--post js-post js-inlineModContainer" data-author="bo"
+        data-content="post-951"><header class="message-attribution"><time class="u-dt"
+        datetime="2024-06-03T09:00:00+0000" data-timestamp="1717405200">Jun 3, 2024</time></header>
+        <article class="message-body"><div class="bbWrapper">Thanks!</div></article></article>
         <article class="message message--post js-post js-inlineModContainer" data-author="bo"
         data-content="post-951"><header class="message-attribution"><time class="u-dt"
         datetime="2024-06-03T09:00:00+0000" data-timestamp="1717405200">Jun 3, 2024</time></header>
