@@ -175,9 +175,15 @@ QString PictureAddress(const HtmlNode& image, const QString& base, const Picture
     }
     if (address.isEmpty())
         address = image.Attribute(QStringLiteral("src")).trimmed();
-    if (address.isEmpty() || address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+    if (address.isEmpty())
         return {};
-    return ResolveAgainst(base, address);
+    // The downloader would follow any scheme it knows: a post naming file:///home/... must not
+    // have a local file read for it. Pictures come over http or https only.
+    const QString resolved = ResolveAgainst(base, address);
+    if (!resolved.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !resolved.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return {};
+    return resolved;
 }
 
 void AppendPictures(const HtmlNode* content, const QString& base, const PictureRule& rule,

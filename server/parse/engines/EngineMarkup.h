@@ -54,7 +54,8 @@ struct PictureRule {
 // The picture address of one image: the first of its lazy-loading or full-size attributes
 // (zoomfile, file, data-src, data-url, data-original) that is set, else what the element around
 // it that `rule` calls a full-picture holder names, else its `src`; made absolute against `base`.
-// Empty for an image without one, and for a data: address, which is no picture to download.
+// Empty for an image without one, and for any address that is not http or https (data:, file:,
+// javascript:), which is no picture to download.
 QString PictureAddress(const HtmlNode& image, const QString& base, const PictureRule& rule);
 // Appends the pictures of `content` in document order, numbered on from `*index`.
 void AppendPictures(const HtmlNode* content, const QString& base, const PictureRule& rule,

@@ -102,6 +102,9 @@ TEST(EnginePictures, LazyAndFullSizeAttributesWinOverThePlaceholder) {
          "https://o.test/9.jpg"},
         {R"(<img src="  //cdn.test/7.jpg  ">)", "http://cdn.test/7.jpg"},
         {R"(<img src="data:image/png;base64,iVBOR">)", ""},
+        {R"(<img src="file:///home/user/.ssh/id_rsa">)", ""},
+        {R"x(<img src="/x.gif" data-src="javascript:alert(1)">)x", ""},
+        {R"(<img src="ftp://files.test/1.jpg">)", ""},
         {R"(<img alt="no address">)", ""},
     };
     const PictureRule rule{
