@@ -23,7 +23,8 @@ struct EngineThreadPage {
     // The thread's canonical address as the page names it (how a phpBB post link learns its
     // thread); empty when the page does not name it.
     QString threadAddress;
-    // phpBB: the posts a page holds, learnt from the page links (0 when it cannot be told).
+    // phpBB: the posts a page holds, from the page box or the page links (0 when the page cannot
+    // tell it, as a thread of one page cannot).
     int postsPerPage = 0;
     // Discourse: the ids of every post of the thread in order, from the topic's JSON.
     QList<qint64> stream;
@@ -39,10 +40,10 @@ bool ParseEngineThreadPage(ForumEngine engine, const QByteArray& bytes, const QS
 bool ParseEngineThreadDocument(ForumEngine engine, const DocumentPtr& document,
                                const QString& address, EngineThreadPage* page);
 
-// A later page of a Discourse topic: `bytes` is the answer of DiscoursePageAddress for page
-// `pageNo`, whose ids `pageIds` are. `page` must hold what the topic's JSON gave (title, page
-// count, stream); its posts, pictures and page numbers are replaced. False, with `page` untouched,
-// when an id of the page is missing from the answer.
+// A later page of a Discourse topic: `bytes` is the answer to DiscoursePageAddress for page
+// `pageNo`. `page` must hold what the topic's JSON gave (title, page count, stream), whose slice
+// for `pageNo` names the posts; its posts, pictures and page addresses are replaced. False, with
+// `page` untouched, when a post of the slice is missing from the answer.
 bool ParseDiscoursePostsPage(const QByteArray& bytes, const QString& address, int pageNo,
                              EngineThreadPage* page);
 
