@@ -93,7 +93,9 @@ void ReadPageBar(const HtmlDocument& document, ParsedPageInfo* info) {
         const QString text = LineText(&node);
         if (node.HasTag("strong") && PageNumberText(text) > 0) {
             info->currentPage = PageNumberText(text);
-        } else if (node.HasTag("span") && node.Attribute(QStringLiteral("title")).contains(u'共')) {
+        } else if (node.HasTag("span") && node.Parent() && node.Parent()->HasTag("label") &&
+                   node.HasAttribute(QStringLiteral("title"))) {
+            // The page box's total: "共 12 页", in other language packs "Total 12 pages".
             const auto match = total.match(node.Attribute(QStringLiteral("title")));
             if (match.hasMatch())
                 info->pageCount = match.captured(1).toInt();

@@ -336,6 +336,18 @@ TEST(EngineThreadPages, VariantsOfTheDefaultMarkup) {
                                       "https://b.test/forum.php?mod=viewthread&tid=5", &page));
     ExpectPosts(page, {{"山&水", "2024-02-09 23:59:01", "正文", {}}});
 
+    // An English language pack, whose page box alone tells the total.
+    QByteArray english = discuz;
+    english.replace("<div id=\"postlist\">",
+                    "<div id=\"pgt\"><div class=\"pg\"><strong>1</strong><a "
+                    "href=\"thread-5-2-1.html\">2</a><label><input type=\"text\" "
+                    "name=\"custompage\" value=\"1\" /><span title=\"Total 12 pages\"> / 12 "
+                    "pages</span></label><a href=\"thread-5-2-1.html\" class=\"nxt\">Next</a>"
+                    "</div></div><div id=\"postlist\">");
+    ASSERT_TRUE(ParseEngineThreadPage(ForumEngine::Discuz, english,
+                                      "https://b.test/forum.php?mod=viewthread&tid=5", &page));
+    EXPECT_EQ(page.info.pageCount, 12);
+
     const QByteArray phpbb = R"x(<html><body><div id="page-body"><h2><a
         href="./viewtopic.php?f=2&amp;t=8">T</a></h2><div id="p3" class="post bg2"><div
         class="inner"><div class="postbody"><p class="author"><a href="./viewtopic.php?p=3#p3"><img
