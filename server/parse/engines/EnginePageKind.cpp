@@ -102,7 +102,8 @@ EnginePageVerdict Discourse(const QByteArray& bytes) {
     if (answer.value(QStringLiteral("post_stream")).isObject())
         return Verdict(EnginePageKind::Thread);
     const QString type = answer.value(QStringLiteral("error_type")).toString();
-    const QString message = answer.value(QStringLiteral("errors")).toArray().first().toString();
+    const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
+    const QString message = errors.isEmpty() ? QString() : errors.at(0).toString();
     if (type == QLatin1String("not_logged_in"))
         return Verdict(EnginePageKind::LoginWall, message);
     if (!type.isEmpty() || !message.isEmpty())

@@ -83,6 +83,8 @@ TEST(ClassifyEnginePage, TellsThreadsLoginWallsChecksAndNotices) {
         {"discourse private", ForumEngine::Discourse,
          R"x({"errors":["You are not permitted to view the requested resource."],"error_type":"invalid_access"})x",
          EnginePageKind::Notice, "You are not permitted to view the requested resource."},
+        {"discourse missing, no words", ForumEngine::Discourse,
+         R"x({"errors":[],"error_type":"not_found"})x", EnginePageKind::Notice, ""},
         {"cloudflare before discuz", ForumEngine::Discuz, cloudflare, EnginePageKind::BrowserCheck,
          ""},
         {"cloudflare before discourse", ForumEngine::Discourse, cloudflare,
