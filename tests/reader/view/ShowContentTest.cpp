@@ -129,7 +129,7 @@ protected:
         bool rendered = false;
         auto c = QObject::connect(&window, &CShowContent::ScreenRendered, [&] { rendered = true; });
         window.OnOperationDone(3, 1);
-        ASSERT_TRUE(SpinUntil([&] { return rendered; }));
+        ASSERT_TRUE(PumpUntil([&] { return rendered; }, 20000));
         QObject::disconnect(c);
     }
 
@@ -140,7 +140,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -338,7 +338,7 @@ TEST_F(ShowContentTest, NewPostsAreAppendedWithoutReloading) {
     int appended = 0;
     QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
     window->OnNewPages(kFocus, 40);
-    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return appended != 0; }, 20000));
     EXPECT_EQ(appended, 4);
     EXPECT_EQ(Headers(*window), 6);
     EXPECT_EQ(Eval(*window, "document.body.getAttribute('data-mark')").toString(),
@@ -393,9 +393,9 @@ TEST_F(ShowContentTest, RefreshNowComesBackOnTheAnswerOrAfterThirtySeconds) {
     refresh->click();
     now += 30;
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SpinUntil([&] { return refresh->isEnabled(); }, 1500));
+    EXPECT_FALSE(PumpUntil([&] { return refresh->isEnabled(); }, 1500));
     now += 1;
-    EXPECT_TRUE(SpinUntil([&] { return refresh->isEnabled(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return refresh->isEnabled(); }, 5000));
 }
 
 TEST_F(ShowContentTest, ReplyPanelAndReplies) {
@@ -494,7 +494,7 @@ TEST_F(ShowContentTest, ContextMenuItemsFillTheListsAndSwitchTheMode) {
             .toString();
     ASSERT_EQ(js, QStringLiteral("网友1"));
     ASSERT_TRUE(
-        SpinUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
+        PumpUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
     EXPECT_EQ(window->PostView()->selectedText(), QStringLiteral("网友1"));
 
     link.operations.clear();
