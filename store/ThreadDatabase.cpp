@@ -606,6 +606,33 @@ bool ReadViewPosition(const QString& dbFile, ViewPosition& position) {
     return true;
 }
 
+bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time) {
+    if (pageNo <= 0 || pageNo == LatestSentinelPage || author.isEmpty() || time.isEmpty())
+        return false;
+    // One transaction: the table never holds a second row.
+    return Execute(dbFile, FormatSql("begin; create table if not exists ReadEnd( PageNo Integer "
+                                     "not null, Author TEXT not null, Time TIMESTAMP not null ); "
+                                     "delete from ReadEnd; insert into ReadEnd values( %d, '%s', "
+                                     "'%s' ); commit;",
+                                     {pageNo, author, time}));
+}
+
+bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
+    DbRowList rows;
+    // Asked first so that an older file is not an error in the log.
+    if (!Query(dbFile,
+               QStringLiteral(
+                   "select count(*) from sqlite_master where type='table' and name='ReadEnd';"),
+               rows) ||
+        rows.isEmpty() || rows.first().Int(0) == 0)
+        return false;
+    if (!Query(dbFile, QStringLiteral("select PageNo, Author, Time from ReadEnd;"), rows) ||
+        rows.isEmpty())
+        return false;
+    post = ThreadPost{rows.first().Int(0), rows.first()[1], rows.first()[2], QString()};
+    return true;
+}
+
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo) {
     const int list = NormalisedList(listNo);
     if (!Execute(dbFile, FormatSql("delete from somebody where nStyle = %d;", {list})))
