@@ -502,6 +502,22 @@ bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
     return true;
 }
 
+bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
+                        QList<ThreadPost>& posts) {
+    posts.clear();
+    DbRowList rows;
+    if (!Query(dbFile,
+               FormatSql("select PageNo, Time, Author from TieInfo where PageNo >= %d and PageNo "
+                         "<= %d order by PageNo;",
+                         {firstPage, lastPage}),
+               rows))
+        return false;
+    posts.reserve(rows.size());
+    for (const DbRow& row : rows)
+        posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
+    return true;
+}
+
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
     QList<int> pages;
     QList<ThreadPost> posts;
@@ -618,18 +634,23 @@ bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const
 }
 
 bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
-    DbRowList rows;
-    // Asked first so that an older file is not an error in the log.
-    if (!Query(dbFile,
-               QStringLiteral(
-                   "select count(*) from sqlite_master where type='table' and name='ReadEnd';"),
-               rows) ||
-        rows.isEmpty() || rows.first().Int(0) == 0)
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
         return false;
-    if (!Query(dbFile, QStringLiteral("select PageNo, Author, Time from ReadEnd;"), rows) ||
-        rows.isEmpty())
+    // A file without the table (written before it existed) simply has no end: one access,
+    // and nothing in the log.
+    SqliteStatement query;
+    if (sqlite3_prepare_v2(session.db(), "select PageNo, Author, Time from ReadEnd;", -1,
+                           query.out(), nullptr) != SQLITE_OK ||
+        !query.get() || sqlite3_step(query.get()) != SQLITE_ROW)
         return false;
-    post = ThreadPost{rows.first().Int(0), rows.first()[1], rows.first()[2], QString()};
+    auto text = [&](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column));
+        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), column))
+                     : QString();
+    };
+    post = ThreadPost{sqlite3_column_int(query.get(), 0), text(1), text(2), QString()};
     return true;
 }
 

@@ -70,6 +70,10 @@ bool GetPageUrl(const QString& dbFile, int pageNo, QString& url);
 // The posts of pages first..last, in page order and within a page by time, then author.
 bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
                        QList<ThreadPost>& posts);
+// The same without the contents (left empty): what a count by author needs, at a fraction of
+// the reading.
+bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
+                        QList<ThreadPost>& posts);
 // The first post of the lowest stored page / the last post of the highest one.
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post);
 bool ReadLastPost(const QString& dbFile, ThreadPost& post);

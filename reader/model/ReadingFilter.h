@@ -15,8 +15,8 @@ struct ReadingFilter {
     // The thread file's list the mode needs (2, 4 or 5), 0 when it needs none.
     static int ListOf(int mode);
 
-    // True when the post is shown; `colour` receives the highlighting modes' colour and is
-    // left empty by the others.
+    // True when the post is shown (only `OnlyWords` reads the content); `colour` receives the
+    // highlighting modes' colour and is left empty by the others.
     bool Passes(const QString& author, const QString& content, QString& colour) const;
     bool Passes(const QString& author, const QString& content) const {
         QString colour;

@@ -46,8 +46,11 @@ bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts
     ThreadPost end;
     const bool hasEnd = ReadReadEnd(dbFile, end);
     const int fromPage = hasEnd ? end.pageNo : position.pageNo;
+    // Only the word filter looks at what a post says.
     QList<ThreadPost> posts;
-    if (!ReadWebpageFromDB(dbFile, fromPage, std::numeric_limits<int>::max(), posts))
+    const int lastPage = std::numeric_limits<int>::max();
+    if (!(filter.mode == OnlyWords ? ReadWebpageFromDB(dbFile, fromPage, lastPage, posts)
+                                   : ReadPostKeysFromDB(dbFile, fromPage, lastPage, posts)))
         return false;
 
     // Without a read end the saved screen stands in for it: its posts were shown.
