@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -156,13 +157,18 @@ int CQuillmereDlg::UnreadOf(int followNo) const {
 }
 
 void CQuillmereDlg::RefreshUnread(int followNo) {
+    // One read of the catalogue for all rows.
+    QList<FollowRecord> follows;
+    if (!ListFollowedThreads(follows))
+        return;
+    QHash<int, FollowRecord> byNumber;
+    for (const FollowRecord& follow : follows)
+        byNumber.insert(follow.focusPageNo, follow);
     for (int row = 0; row < list_->rowCount(); ++row) {
         const int rowFollow = FollowNoAt(row);
-        if (followNo != 0 && rowFollow != followNo)
-            continue;
-        FollowRecord record;
-        if (ReadFollowedThread(rowFollow, record))
-            SetUnread(row, record);
+        const auto found = byNumber.constFind(rowFollow);
+        if ((followNo == 0 || rowFollow == followNo) && found != byNumber.constEnd())
+            SetUnread(row, *found);
     }
 }
 
