@@ -353,6 +353,43 @@ TEST_F(ShowContentTest, NewPostsAreAppendedWithoutReloading) {
     EXPECT_EQ(window->ShownPostList().size(), 6);
 }
 
+TEST_F(ShowContentTest, TheRuleMarksWhereTheNewPostsBeginOncePerScreen) {
+    const QString rules = QStringLiteral("Array.from(document.body.children).filter(function(e){"
+                                         "return e.innerText.indexOf('以下是新回复')>=0;}).length");
+    const QString postsBeforeRule =
+        QStringLiteral("(function(){var n=0,k=document.body.children;for(var i=0;i<k.length;++i){"
+                       "var t=k[i].innerText;if(t.indexOf('以下是新回复')>=0)return n;"
+                       "if(t.indexOf('发表日期')>=0)++n;}return -1;})()");
+    auto window = MakeWindow();
+    // Opened on a screen whose last two posts are new.
+    SetScreen(36, 38, 35, 0);
+    link.screen.newFrom = 4;
+    Render(*window);
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 4);
+    // More posts arrive: they join the screen under the same rule.
+    SetScreen(36, 39, 35, 0);
+    link.screen.newFrom = 4;
+    int appended = 0;
+    QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
+    window->OnNewPages(kFocus, 39);
+    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 4);
+
+    // A screen read to its end: the rule comes with the first post that arrives.
+    SetScreen(38, 38, 37, 0);
+    Render(*window);
+    EXPECT_EQ(Eval(*window, rules).toInt(), 0);
+    SetScreen(38, 40, 37, 0);
+    link.screen.newFrom = 2;
+    appended = 0;
+    window->OnNewPages(kFocus, 40);
+    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 2);
+}
+
 TEST_F(ShowContentTest, RadioButtonsFollowTheModeRules) {
     link.mode = 3;
     auto window = MakeWindow();

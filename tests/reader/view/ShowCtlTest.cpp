@@ -157,6 +157,41 @@ TEST_F(ShowCtlTest, ScreenOfPostsIsBuiltExactly) {
     EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
 }
 
+TEST_F(ShowCtlTest, TheNewPostsRuleStandsBeforeTheFirstNewPostOnly) {
+    const QString a = QStringLiteral("甲");
+    const ShownPosts posts = {
+        {1, a, kTime, QStringLiteral("旧"), QString()},
+        {2, a, kTime, QStringLiteral("新一"), QString()},
+        {3, a, kTime, QStringLiteral("新二"), QString()},
+    };
+    const QString rule = Element(QStringLiteral(
+        "<p></p><hr size=\"1\" color=\"#C0C0C0\"><center><font color=\"#808080\">以下是新回复"
+        "</font></center>"));
+    auto posted = [&](int i) {
+        return Element(PlainHeader(posts[i].pageNo, a, kTime)) + Element(posts[i].content);
+    };
+    struct Case {
+        int newFrom;
+        QString body;
+    };
+    const Case cases[] = {
+        {1, kTop + posted(0) + rule + posted(1) + posted(2)},
+        {0, kTop + rule + posted(0) + posted(1) + posted(2)},
+        {-1, kTop + posted(0) + posted(1) + posted(2)},
+        {3, kTop + posted(0) + posted(1) + posted(2)}, // beyond the screen: no rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newFrom);
+        Load();
+        view.AppendPosts(posts, c.newFrom);
+        EXPECT_EQ(Body(), c.body);
+    }
+    // A picture still finds its post under the rule.
+    Load();
+    view.AppendPosts(posts, 1);
+    EXPECT_TRUE(Insert(2, a, kTime, home.File("Img/2.png")));
+}
+
 TEST_F(ShowCtlTest, LinksAppearOncePerReset) {
     view.AddNextLink();
     view.AddNextLink();
