@@ -29,6 +29,9 @@ function(quillmere_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(QUILLMERE_TEST_TIMEOUT_FACTOR)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${QUILLMERE_TEST_TIMEOUT_FACTOR}")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QUILLMERE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QUILLMERE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILLMERE_CRASH_NOTICE=/bin/true;${T_ENV}")
