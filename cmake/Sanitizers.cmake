@@ -18,6 +18,13 @@ if(_qm_sanitize_flags)
     add_compile_options(${_qm_sanitize_flags} -O1 -g -fno-omit-frame-pointer)
     add_link_options(${_qm_sanitize_flags})
     add_compile_definitions(QUILLMERE_SANITIZE_BUILD="${QUILLMERE_SANITIZE}")
+    if(QUILLMERE_SANITIZE STREQUAL "thread")
+        # Every program gets the clone wrapper that keeps QProcess's vfork-like start from
+        # corrupting ThreadSanitizer's state. An object library, since the runtime's own clone
+        # would satisfy the reference before an archive is searched.
+        add_subdirectory(tools/sanitizers)
+        link_libraries(quillmere_tsan_fork)
+    endif()
     # Benchmarks measure the normal build; an instrumented one would only cost build time.
     set(CMAKE_DISABLE_FIND_PACKAGE_benchmark TRUE)
     # Instrumented code runs several times slower: the tests' own limits grow with it here
