@@ -20,10 +20,11 @@ if(_qm_sanitize_flags)
     add_compile_definitions(QUILLMERE_SANITIZE_BUILD="${QUILLMERE_SANITIZE}")
     if(QUILLMERE_SANITIZE STREQUAL "thread")
         # Every program gets the clone wrapper that keeps QProcess's vfork-like start from
-        # corrupting ThreadSanitizer's state. An object library, since the runtime's own clone
-        # would satisfy the reference before an archive is searched.
+        # corrupting ThreadSanitizer's state, and the hooks that show it Qt's queued calls.
+        # An object library, since the runtime's own clone would satisfy the reference before
+        # an archive is searched.
         add_subdirectory(tools/sanitizers)
-        link_libraries(quillmere_tsan_fork)
+        link_libraries(quillmere_tsan_support)
     endif()
     # Benchmarks measure the normal build; an instrumented one would only cost build time.
     set(CMAKE_DISABLE_FIND_PACKAGE_benchmark TRUE)

@@ -5,8 +5,10 @@
 quillmere_sanitizers_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 case "$1" in
 thread)
+    # Qt, the web engine and the other system libraries are not instrumented: the memory
+    # their calls into the C library touch is not checked, their locks still count.
     export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 \
-suppressions=$quillmere_sanitizers_dir/tsan.supp"
+ignore_noninstrumented_modules=1 suppressions=$quillmere_sanitizers_dir/tsan.supp"
     ;;
 address)
     export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 check_initialization_order=1 \
