@@ -11,6 +11,13 @@ namespace {
 void foreignHandler(int) {
     std::_Exit(42);
 }
+
+// A real fault, which the undefined-behaviour checks of a sanitizer build would otherwise
+// turn into an ordinary exit before it happens.
+__attribute__((no_sanitize_undefined)) void WriteThroughNull() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -23,7 +30,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         }
     }
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    WriteThroughNull();
     return 0;
 }
