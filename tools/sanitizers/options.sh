@@ -11,8 +11,10 @@ thread)
 ignore_noninstrumented_modules=1 suppressions=$quillmere_sanitizers_dir/tsan.supp"
     ;;
 address)
+    # The web engine's Chromium, running inside the process, frees objects through a base
+    # of another size on every page it closes; the sized-delete check is off for that.
     export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 check_initialization_order=1 \
-strict_init_order=1 detect_stack_use_after_return=1"
+strict_init_order=1 detect_stack_use_after_return=1 new_delete_type_mismatch=0"
     export LSAN_OPTIONS="suppressions=$quillmere_sanitizers_dir/lsan.supp"
     export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
     ;;
