@@ -9,6 +9,8 @@ thread)
     # their calls into the C library touch is not checked, their locks still count.
     export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 \
 ignore_noninstrumented_modules=1 suppressions=$quillmere_sanitizers_dir/tsan.supp"
+    # The shared test waits (tests/support/Wait) stretch by this, as CTest's limits do.
+    export QUILLMERE_WAIT_FACTOR=4
     ;;
 address)
     # The web engine's Chromium, running inside the process, frees objects through a base
@@ -17,6 +19,7 @@ address)
 strict_init_order=1 detect_stack_use_after_return=1 new_delete_type_mismatch=0"
     export LSAN_OPTIONS="suppressions=$quillmere_sanitizers_dir/lsan.supp"
     export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+    export QUILLMERE_WAIT_FACTOR=3
     ;;
 *)
     echo "options.sh: thread or address, not '$1'" >&2
