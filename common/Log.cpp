@@ -1,9 +1,8 @@
 #include "common/Log.h"
 
 #include "common/ProgramDirectory.h"
+#include "common/ReplacingFile.h"
 #include "common/Utilities.h"
-
-#include <QFile>
 
 #include <ctime>
 #include <deque>
@@ -87,15 +86,12 @@ void LogFormat(int level, const char* format, int first, int second) {
 
 bool WriteLogFile(const QString& fileName) {
     std::lock_guard lock(store().mutex);
-    QFile file(JoinPath(ProgramDirectory(), fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray bytes;
     for (const LogEntry& entry : entries()) {
         bytes += entry.line.toUtf8();
         bytes += '\n';
     }
-    return file.write(bytes) == bytes.size() && file.flush();
+    return ReplaceFileContents(JoinPath(ProgramDirectory(), fileName), bytes);
 }
 
 QList<LogEntry> LogEntries() {
