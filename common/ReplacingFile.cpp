@@ -45,6 +45,9 @@ bool ReplacingFile::Open() {
     const QString refused = RefusedTarget(path_);
     if (!refused.isEmpty())
         return Fail(refused);
+    // A file replaced keeps its permissions (a settings file only its owner may read).
+    struct stat existing {};
+    const bool replacing = ::lstat(QFile::encodeName(path_).constData(), &existing) == 0;
     const QFileInfo target(path_);
     const QString folder = target.absolutePath();
     // A short name of its own: the final name may already use all the bytes a name may have.
@@ -60,6 +63,8 @@ bool ReplacingFile::Open() {
                 continue;
             return Fail(path_ + QStringLiteral(": ") + ErrnoText(errno));
         }
+        if (replacing)
+            ::fchmod(fd, existing.st_mode & 07777);
         if (!temp_.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(QFile::encodeName(candidate).constData());

@@ -246,6 +246,16 @@ TEST(ExportLinkTest, NoExportWritesThroughALinkPlantedInASharedFolder) {
                       .entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot)
                       .size(),
                   c.folderInstead ? 0 : 1);
+        // The export command tells the user why nothing was written.
+        if (!c.folderInstead && QByteArray(c.extension) == ".txt") {
+            ScriptedExport run(home);
+            run.folder = shared.Folder();
+            ExportThreadText(ExportKind::Text, {home.Record(n)}, run.Seams());
+            ASSERT_EQ(run.notices.size(), 1);
+            EXPECT_TRUE(run.notices.first().startsWith(U("导出失败：")));
+            EXPECT_TRUE(run.notices.first().contains(name));
+            EXPECT_EQ(shared.TargetBytes(), SharedFolderLink::OriginalBytes());
+        }
         // Without the link the same export writes its file there.
         if (!c.folderInstead) {
             ASSERT_TRUE(QFile::remove(shared.Folder() + QLatin1Char('/') + name));
