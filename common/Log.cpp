@@ -85,12 +85,15 @@ void LogFormat(int level, const char* format, int first, int second) {
 }
 
 bool WriteLogFile(const QString& fileName) {
-    std::lock_guard lock(store().mutex);
     QByteArray bytes;
-    for (const LogEntry& entry : entries()) {
-        bytes += entry.line.toUtf8();
-        bytes += '\n';
+    {
+        std::lock_guard lock(store().mutex);
+        for (const LogEntry& entry : entries()) {
+            bytes += entry.line.toUtf8();
+            bytes += '\n';
+        }
     }
+    // Written beside and renamed into place, so whoever sees the file sees all of it.
     return ReplaceFileContents(JoinPath(ProgramDirectory(), fileName), bytes);
 }
 

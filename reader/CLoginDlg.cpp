@@ -1,10 +1,10 @@
 #include "reader/CLoginDlg.h"
 
 #include "common/Settings.h"
-#include "reader/ReaderLook.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/ui/ReaderLook.h"
+#include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"
 
@@ -13,12 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-CLoginDlg* openDialog = nullptr;
-}
-
-CLoginDlg::CLoginDlg(ServerLink* link, QWidget* parent) : CSkinDialogEx(parent), link_(link) {
-    openDialog = this;
+CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
+    : CSkinDialogEx(parent), link_(link), account_(login) {
     SetSkinCaption(QStringLiteral("登录天涯账号"));
     SetSkinIcon();
     // Positions count from the window's top edge, the caption's 30 pixels included.
@@ -46,11 +42,12 @@ CLoginDlg::CLoginDlg(ServerLink* link, QWidget* parent) : CSkinDialogEx(parent),
     connect(login_, &QPushButton::clicked, this, &CLoginDlg::LogIn);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(change_, &QPushButton::clicked, this, [this] { link_->ChangeVerifyCode(); });
+    // The server's answer to this dialog's login; the main window keeps the login state.
+    connect(link_, &ServerLink::loginAnswered, this, &CLoginDlg::ShowLoginResult);
 
-    const LoginState& state = TheLoginState();
-    if (state.loggedIn) {
-        user_->setText(state.userName);
-        password_->setText(state.password);
+    if (account_.loggedIn) {
+        user_->setText(account_.userName);
+        password_->setText(account_.password);
     } else {
         user_->setText(ReadSettingText(QStringLiteral("Base"), QStringLiteral("UserName")));
     }
@@ -58,14 +55,7 @@ CLoginDlg::CLoginDlg(ServerLink* link, QWidget* parent) : CSkinDialogEx(parent),
     Arrange();
 }
 
-CLoginDlg::~CLoginDlg() {
-    if (openDialog == this)
-        openDialog = nullptr;
-}
-
-CLoginDlg* CLoginDlg::OpenDialog() {
-    return openDialog;
-}
+CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::Arrange() {
     codeLabel_->setVisible(pictureShown_);
@@ -89,9 +79,8 @@ void CLoginDlg::LogIn() {
     const QString code = pictureShown_ ? code_->text() : QString();
     link_->Login(user_->text(), password_->text(), code);
     SetInputEnabled(false);
-    LoginState& state = TheLoginState();
-    state.userName = user_->text();
-    state.password = password_->text();
+    account_.userName = user_->text();
+    account_.password = password_->text();
 }
 
 void CLoginDlg::ShowLoginResult(const LoginAnswerInfo& answer) {

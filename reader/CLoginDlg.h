@@ -9,6 +9,7 @@ class QLineEdit;
 class QPushButton;
 class ServerLink;
 struct LoginAnswerInfo;
+struct LoginState;
 
 // Logs in to the forum account, with a verification picture when the forum asks for one.
 class CLoginDlg : public CSkinDialogEx {
@@ -17,11 +18,9 @@ public:
     static constexpr int kHeightWithPicture = 210;
     static constexpr int kHeightWithout = 165;
 
-    explicit CLoginDlg(ServerLink* link, QWidget* parent = nullptr);
+    // `login` is the account the reader remembers; a login attempt writes it.
+    CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent = nullptr);
     ~CLoginDlg() override;
-
-    // The login dialog that is open, if any.
-    static CLoginDlg* OpenDialog();
 
     void LogIn();
     void ShowLoginResult(const LoginAnswerInfo& answer);
@@ -42,6 +41,7 @@ private:
     void SetInputEnabled(bool enabled);
 
     ServerLink* link_;
+    LoginState& account_;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* code_ = nullptr;

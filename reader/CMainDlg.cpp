@@ -3,20 +3,19 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
-#include "reader/CAddFocusWebpageDlg.h"
-#include "reader/CHelpDlg.h"
-#include "reader/CHotRecommend.h"
-#include "reader/CLoginDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/CTianyaForumDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderLook.h"
-#include "reader/ReaderState.h"
-#include "reader/ReadingWindows.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
 #include "reader/SoftUpdate.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
+#include "reader/model/ReadingWindows.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CHelpDlg.h"
+#include "reader/tabs/CHotRecommend.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
+#include "reader/tabs/CTianyaForumDlg.h"
+#include "reader/ui/ReaderLook.h"
+#include "reader/ui/ShowMessage.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
 
@@ -56,14 +55,15 @@ int WholeDaysSince(const QString& timeText) {
 
 } // namespace
 
-CMainDlg::CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windows, QWidget* parent)
-    : CSkinDialogEx(parent), link_(link), models_(models), windows_(windows) {
+CMainDlg::CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windows,
+                   ReaderState& state, QWidget* parent)
+    : CSkinDialogEx(parent), link_(link), models_(models), windows_(windows), state_(state) {
     SetSkinCaption(QStringLiteral("Quillmere"));
     SetSkinIcon();
     SetMinimiseBox(true);
     SetMaximiseBox(true);
     SetResizable(true);
-    followList_ = new CQuillmereDlg(link_, models_, windows_, this);
+    followList_ = new CQuillmereDlg(link_, models_, windows_, state_, this);
     discountPage_ = new CHotRecommend(this);
     focusPage_ = new CTianyaFocusDlg(link_, this);
     forumPage_ = new CTianyaForumDlg(link_, this);
@@ -82,7 +82,7 @@ CMainDlg::CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windo
         connect(button, &CSkinButton::clicked, this, [this, tab] {
             SwitchTab(tab);
             if (tab == TabHelp)
-                TheHelpTips().Lower(HelpTips::HelpDetail);
+                state_.helpTips.Lower(HelpTips::HelpDetail);
         });
     }
     findServerTimer_.setInterval(kFindServerMs);
@@ -160,7 +160,7 @@ void CMainDlg::ConnectLink() {
             OnSoftVersion(info, updateAll_, DesktopSoftUpdateSeams(this, &ShowMessage));
     });
     connect(link_, &ServerLink::hotRecommendArrived, this,
-            [](const QList<HotRecommendItem>& items) { TheHotRecommendList().Append(items); });
+            [this](const QList<HotRecommendItem>& items) { state_.recommendations.Append(items); });
 }
 
 void CMainDlg::Initialise() {
@@ -227,9 +227,7 @@ void CMainDlg::OnFollowAnswered(int result, int followNo, const QString& message
 }
 
 void CMainDlg::OnLoginAnswered(const LoginAnswerInfo& answer) {
-    if (CLoginDlg* dialog = CLoginDlg::OpenDialog())
-        dialog->ShowLoginResult(answer);
-    LoginState& state = TheLoginState();
+    LoginState& state = state_.login;
     if (answer.result == 1) {
         if (state.loggedIn == 0) {
             state.loggedIn = 1;
@@ -254,7 +252,7 @@ void CMainDlg::OnThreadGone(int followNo) {
 }
 
 void CMainDlg::OnServerRunning() {
-    const LoginState& state = TheLoginState();
+    const LoginState& state = state_.login;
     if (state.loggedIn == 1)
         link_->Login(state.userName, state.password, QString());
 }

@@ -18,6 +18,7 @@ class FollowModels;
 class ReadingWindows;
 class ServerLink;
 struct LoginAnswerInfo;
+struct ReaderState;
 struct SoftVersionInfo;
 
 // The reader's top-level window: five tab pages, the dispatcher of the server's records and
@@ -36,7 +37,7 @@ public:
 
     using SoftwareUpdateHandler = std::function<void(const SoftVersionInfo&, int updateAll)>;
 
-    CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windows,
+    CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windows, ReaderState& state,
              QWidget* parent = nullptr);
     ~CMainDlg() override;
 
@@ -91,6 +92,7 @@ private:
     ServerLink* link_;
     FollowModels* models_;
     ReadingWindows* windows_;
+    ReaderState& state_;
     CQuillmereDlg* followList_ = nullptr;
     CHotRecommend* discountPage_ = nullptr;
     CTianyaFocusDlg* focusPage_ = nullptr;

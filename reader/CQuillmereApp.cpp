@@ -7,16 +7,11 @@
 #include "common/TerminationSignals.h"
 #include "common/Utilities.h"
 #include "reader/CMainDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderLook.h"
-#include "reader/ReaderState.h"
-#include "reader/ReadingWindows.h"
+#include "reader/ReaderRuntime.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
 #include "reader/SoftUpdate.h"
-#include "reader/model/ReadingModelRegistry.h"
-#include "reader/model/ReadingWindowRegistry.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/ui/ReaderLook.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -49,6 +44,34 @@ void CQuillmereApp::StartServer() {
     ServerLauncher::Start();
 }
 
+void CQuillmereApp::PrepareHome() {
+    EnsureDeliveredFiles();
+    EnsureCatalogueFile();
+    EnsureUpdaterFiles();
+    PurgeTemporaryFollows();
+    ClearPictureDirectory();
+}
+
+int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
+                                 const QElapsedTimer* reportShownSince) {
+    CMainDlg window(&runtime.Link(), &runtime.Follows(), &runtime.Windows(), runtime.State());
+    window.Initialise();
+    window.show();
+    if (reportShownSince) {
+        // Measures start-up: the time until the first frame of the window has been drawn.
+        QTimer::singleShot(0, &window, [&] {
+            std::printf("shown %lld ms, %d follows\n",
+                        static_cast<long long>(reportShownSince->elapsed()),
+                        window.FollowList() ? window.FollowList()->FollowCount() : 0);
+            std::fflush(stdout);
+            window.close();
+        });
+    }
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
+    return app.exec();
+}
+
 int CQuillmereApp::Run(int argc, char** argv) {
     SingleInstance instance(QStringLiteral("QuillmereClientExe"));
     if (!instance.IsFirst())
@@ -59,53 +82,23 @@ int CQuillmereApp::Run(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
-    EnsureDeliveredFiles();
-    EnsureCatalogueFile();
-    EnsureUpdaterFiles();
-    PurgeTemporaryFollows();
-    ClearPictureDirectory();
+    PrepareHome();
 
+    ReaderRuntime runtime;
     // The reader listens before the server starts, so the server's first record finds it.
-    ServerLink link(runtime_.Channel());
-    link.Start(&CQuillmereApp::StartServer);
+    runtime.Link().Start(&CQuillmereApp::StartServer);
     if (!quitWhenShown)
         StartServer();
-
     InitSkin(QString());
     ReaderLook::Apply(app);
-    TheHelpTips().Read();
-    ModuleFlags& flags = TheModuleFlags();
-    flags.reply = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("Reply"), 1);
-    flags.getImg = ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1);
+    runtime.State().ReadSettings();
 
-    ReadingModelRegistry modelRegistry(&runtime_.Threads());
-    ReadingWindowRegistry windowRegistry(modelRegistry, {});
-    FollowModels models(modelRegistry);
-    RegistryReadingWindows windows(modelRegistry, windowRegistry, link);
-    int result = 0;
-    {
-        CMainDlg window(&link, &models, &windows);
-        window.Initialise();
-        window.show();
-        if (quitWhenShown) {
-            // Measures start-up: the time until the first frame of the window has been drawn.
-            QTimer::singleShot(0, &window, [&] {
-                std::printf("shown %lld ms, %d follows\n",
-                            static_cast<long long>(sinceStart.elapsed()),
-                            window.FollowList() ? window.FollowList()->FollowCount() : 0);
-                std::fflush(stdout);
-                window.close();
-            });
-        }
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
-        result = app.exec();
-    }
-    TheHelpTips().WriteZeros();
+    const int result = RunMainWindow(app, runtime, quitWhenShown ? &sinceStart : nullptr);
+    runtime.State().helpTips.WriteZeros();
     if (!quitWhenShown) {
-        link.AppExit();
+        runtime.Link().AppExit();
         // A short wait for the exit record; a server that misses it ends when it misses us.
-        link.Drain(1000);
+        runtime.Link().Drain(1000);
     }
     return result;
 }

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "reader/ReaderRuntime.h"
-
 #include <QString>
 
-// The reader program: single instance, the previous run's leftovers tidied, the server
-// started beside it, the main window.
+class QApplication;
+class QElapsedTimer;
+class ReaderRuntime;
+
+// The reader program: single instance, the previous run's leftovers tidied, the runtime
+// (reader/ReaderRuntime.h) and the server started beside it, the main window.
 class CQuillmereApp {
 public:
-    explicit CQuillmereApp(ReaderRuntime& runtime) : runtime_(runtime) {}
-
     int Run(int argc, char** argv);
 
+    // The previous run's leftovers tidied and the delivered files in place.
+    static void PrepareHome();
     // Removes the follows marked temporary or deleted, with their thread files.
     static void PurgeTemporaryFollows();
     // Deletes the files (not the folders) left in the picture folder.
@@ -20,5 +22,8 @@ public:
     static void StartServer();
 
 private:
-    ReaderRuntime& runtime_;
+    // Shows the main window and runs the events until it closes; the exit code. With
+    // `reportShownSince` it prints the time to the first frame and closes at once.
+    static int RunMainWindow(QApplication& app, ReaderRuntime& runtime,
+                             const QElapsedTimer* reportShownSince);
 };

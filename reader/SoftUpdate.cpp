@@ -28,13 +28,7 @@ bool CopyReplacing(const QString& source, const QString& target) {
 
 } // namespace
 
-SoftVersionInfo SoftVersionOf(const LargeMessage& record) {
-    const auto fields = FromLarge<SoftVerUpdateMessage>(record);
-    return SoftVersionInfo{fields.updateKind.Get(), fields.field4.Get(), fields.message.Get(),
-                           fields.field6.Get(),     fields.field7.Get(), fields.field8.Get()};
-}
-
-SoftUpdateSeams DesktopSoftUpdateSeams(QWidget* parent, ShowMessageFunction showMessage) {
+SoftUpdateSeams DesktopSoftUpdateSeams(QWidget* parent, MessageFunction showMessage) {
     SoftUpdateSeams seams;
     seams.parent = parent;
     seams.showMessage = std::move(showMessage);
@@ -48,23 +42,19 @@ SoftUpdateSeams DesktopSoftUpdateSeams(QWidget* parent, ShowMessageFunction show
     return seams;
 }
 
-void OnSoftVersion(const LargeMessage& record, int updateAll, const SoftUpdateSeams& seams) {
-    OnSoftVersion(SoftVersionOf(record), updateAll, seams);
-}
-
 void OnSoftVersion(const SoftVersionInfo& info, int updateAll, const SoftUpdateSeams& seams) {
     if (updateAll == 0 && info.updateKind != QStringLiteral("必须"))
         return;
     if (info.message.isEmpty())
         return;
     if (!info.url1.isEmpty()) {
-        const int answer = seams.showMessage(kMessageQuestion, seams.parent,
+        const int answer = seams.showMessage(MessageQuestion, seams.parent,
                                              info.message + QStringLiteral("是否立即升级？"), {});
-        if (answer == kMessageYes) {
+        if (answer == ResultYes) {
             const QString updater = PrepareUpdate(info);
             if (updater.isEmpty()) {
-                seams.showMessage(kMessageNotice, seams.parent,
-                                  QStringLiteral("准备升级文件失败！"), {});
+                seams.showMessage(MessageNotice, seams.parent, QStringLiteral("准备升级文件失败！"),
+                                  {});
                 return;
             }
             seams.startProgram(updater, {QStringLiteral("/auto")});
@@ -74,7 +64,7 @@ void OnSoftVersion(const SoftVersionInfo& info, int updateAll, const SoftUpdateS
         return;
     }
     if (!info.url3.isEmpty()) {
-        seams.showMessage(kMessageNotice, seams.parent, info.message, {});
+        seams.showMessage(MessageNotice, seams.parent, info.message, {});
         seams.openUrl(info.url3);
     }
 }

@@ -9,10 +9,12 @@
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
 #include "reader/view/ModelReadingWindowLink.h"
+#include "reader/view/NullReadingWindowLink.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
 #include "store/ThreadDatabase.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,10 +56,8 @@ QByteArray Png(int seed) {
     return png;
 }
 
-class BenchLink : public ReadingWindowLink {
+class BenchLink : public NullReadingWindowLink {
 public:
-    void QueueSmall(const SmallMessage&) override {}
-    void ReloadList(int, int) override {}
     int RequestReadOperation(ReadingObserver*, int, int) override { return 1; }
     bool GetScreen(ShownScreen& out) override {
         out = screen;
@@ -70,37 +70,9 @@ public:
         return true;
     }
     int ModelViewMode() override { return 1; }
-    void SetModelViewMode(int) override {}
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return true; }
-    void RunLogin(QWidget*) override {}
-    bool RunListDialog(QWidget*, int, const QString&, const QString&, int) override {
-        return false;
-    }
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
 
     ShownScreen screen;
     QList<int> storedPages;
-};
-
-// The reader around a window over the real model: nothing but the model is used.
-class ModelLink : public ModelReadingWindowLink {
-public:
-    using ModelReadingWindowLink::ModelReadingWindowLink;
-    void QueueSmall(const SmallMessage&) override {}
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return true; }
-    void RunLogin(QWidget*) override {}
-    bool RunListDialog(QWidget*, int, const QString&, const QString&, int) override {
-        return false;
-    }
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
 };
 
 // Screen i: posts 30i .. 30i + 29 counted from the first post of kFirstScreenPage.
@@ -118,17 +90,6 @@ ShownScreen ScreenNumber(int i, int extra = 0) {
     screen.startPage = screen.posts.first().pageNo;
     screen.endPage = screen.posts.last().pageNo;
     return screen;
-}
-
-template <typename Condition> bool Spin(Condition condition, int limitMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void Print(const char* what, std::vector<double> ms) {
@@ -209,7 +170,7 @@ int main(int argc, char** argv) {
     if (!models.OpenReadingModel(followNo))
         return 1;
     {
-        ModelLink modelLink(models, followNo);
+        ModelReadingWindowLink modelLink(models, followNo);
         CShowContent reading(
             {followNo, QStringLiteral("基准"), db, QStringLiteral("网友0"), kPages, true, true},
             &modelLink);
@@ -218,14 +179,14 @@ int main(int argc, char** argv) {
         QObject::connect(&reading, &CShowContent::ScreenRendered, [&] { ++screensShown; });
         reading.show();
         reading.Open();
-        Spin([&] { return screensShown == 1; });
+        PumpUntil([&] { return screensShown == 1; }, 30000);
         std::vector<double> clicks;
         for (int i = 0; i < runs; ++i) {
             const int before = screensShown;
             QElapsedTimer timer;
             timer.start();
             reading.Button(4)->click(); // "下一页"
-            if (!Spin([&] { return screensShown > before; }))
+            if (!PumpUntil([&] { return screensShown > before; }, 30000))
                 return 1;
             clicks.push_back(timer.nsecsElapsed() / 1e6);
         }
@@ -242,7 +203,7 @@ int main(int argc, char** argv) {
     bool rendered = false;
     QObject::connect(window.get(), &CShowContent::ScreenRendered, [&] { rendered = true; });
     window->OnOperationDone(3, 1); // the first load of the document is not timed
-    Spin([&] { return rendered; });
+    PumpUntil([&] { return rendered; }, 30000);
 
     std::vector<double> screens;
     for (int i = 1; i <= runs; ++i) {
@@ -251,7 +212,7 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         window->OnOperationDone(4, 1);
-        if (!Spin([&] { return rendered; }))
+        if (!PumpUntil([&] { return rendered; }, 30000))
             return 1;
         screens.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -266,7 +227,7 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         window->OnNewPages(1, link.screen.endPage);
-        if (!Spin([&] { return appended != 0; }))
+        if (!PumpUntil([&] { return appended != 0; }, 30000))
             return 1;
         appends.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -281,10 +242,10 @@ int main(int argc, char** argv) {
         bool done = false;
         QObject::connect(other.get(), &CShowContent::ScreenRendered, [&] { done = true; });
         other->OnOperationDone(3, 1);
-        Spin([&] { return done; });
+        PumpUntil([&] { return done; }, 30000);
         more.push_back(std::move(other));
     }
-    Spin([] { return false; }, 2000); // let the helpers settle
+    PumpFor(2000); // let the helpers settle
     PrintMemory("10 reading windows:");
     return 0;
 }

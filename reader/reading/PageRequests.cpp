@@ -78,7 +78,7 @@ bool ReaderPageRequests::RequestLaterPages(const ScreenEdges& screen) {
         if (e <= gap.runEdge && gap.runEdge - e < 9)
             return false;
     if (sink_)
-        sink_->QueueSmall({CDTReadNeedNext, screen.focusPageNo, gap.from, gap.to, 0});
+        sink_->NeedLaterPages(screen.focusPageNo, gap.from, gap.to);
     later_.append(gap.from);
     return true;
 }
@@ -97,7 +97,7 @@ bool ReaderPageRequests::RequestEarlierPages(const ScreenEdges& screen) {
         if (e >= gap.runEdge && e - gap.runEdge < 9)
             return false;
     if (sink_)
-        sink_->QueueSmall({CDTReadNeedLast, screen.focusPageNo, gap.from, gap.to, 0});
+        sink_->NeedEarlierPages(screen.focusPageNo, gap.from, gap.to);
     earlier_.append(gap.from);
     return true;
 }

@@ -18,8 +18,8 @@ struct ScreenEdges {
     int hasNext = 0;
 };
 
-// A request for the pages of a gap: b and c of the record, and the page of the stored run's
-// edge that the pending requests are checked against.
+// A request for the pages of a gap, from `from` towards `to`, and the page of the stored
+// run's edge that the pending requests are checked against.
 struct PageGap {
     int from = 0;
     int to = 0;

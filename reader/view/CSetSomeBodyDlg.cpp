@@ -1,6 +1,6 @@
 #include "reader/view/CSetSomeBodyDlg.h"
 
-#include "reader/view/ReaderNotice.h"
+#include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CSkinListCtrl.h"
 #include "skin/CTransparentStatic.h"
@@ -70,11 +70,11 @@ void CSetSomeBodyDlg::AddFromInput() {
     case SomeBodyEditor::AddResult::Empty:
         return;
     case SomeBodyEditor::AddResult::AlreadyListed:
-        ShowNotice(this, QStringLiteral("添加成功!"));
+        ShowMessage(MessageNotice, this, QStringLiteral("添加成功!"));
         return;
     case SomeBodyEditor::AddResult::Added:
         FillList();
-        ShowNotice(this, QStringLiteral("添加成功!"));
+        ShowMessage(MessageNotice, this, QStringLiteral("添加成功!"));
         input_->setFocus();
         input_->clear();
         return;
@@ -99,7 +99,7 @@ void CSetSomeBodyDlg::ShowListMenu(const QPoint& position) {
 void CSetSomeBodyDlg::accept() {
     switch (editor_.Accept(reloader_)) {
     case SomeBodyEditor::AcceptResult::NeedOneEntry:
-        ShowNotice(this, QStringLiteral("请至少添加一个关注者"));
+        ShowMessage(MessageNotice, this, QStringLiteral("请至少添加一个关注者"));
         return;
     case SomeBodyEditor::AcceptResult::Unchanged:
     case SomeBodyEditor::AcceptResult::Stored:

@@ -4,9 +4,9 @@
 #include "common/Settings.h"
 #include "reader/reading/PostHtml.h"
 #include "reader/reading/SomeBodyRules.h"
+#include "reader/ui/ShowMessage.h"
 #include "reader/view/CShowCtl.h"
 #include "reader/view/CStateDlg.h"
-#include "reader/view/ReaderNotice.h"
 #include "skin/CSkinButton.h"
 #include "skin/CSkinCRButton.h"
 #include "skin/CTransparentStatic.h"
@@ -74,7 +74,7 @@ CShowContent::CShowContent(const ReadingWindowSetup& setup, ReadingWindowLink* l
     : CSkinDialogEx(parent), setup_(setup), link_(link),
       requests_(
           [dbFile = setup.dbFile](QList<int>& pages) { return ListStoredPages(dbFile, pages); },
-          link),
+          &link->Requests()),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
     SetSkinCaption(setup_.title);
     SetSkinIcon();
@@ -133,7 +133,7 @@ void CShowContent::BuildControls() {
         WriteSettingText(QString::fromLatin1(kComfortSection), QString::fromLatin1(kZoomKey),
                          QString::number(percent));
     });
-    strip_ = new CStateDlg(setup_.focusPageNo, link_, this);
+    strip_ = new CStateDlg(setup_.focusPageNo, &link_->Requests(), this);
     side_ = new QWebEngineView(this);
     side_->setContextMenuPolicy(Qt::NoContextMenu);
     // An unreachable offer page leaves the panel blank rather than showing an error page.
@@ -439,7 +439,7 @@ void CShowContent::BuildScreen() {
 void CShowContent::AfterPosts(bool newScreen) {
     if (hasNext_ != 0) {
         if (setup_.pictureModule)
-            link_->QueueSmall({CDTReadPageNoRang, setup_.focusPageNo, firstPage_, lastPage_, 0});
+            link_->Requests().ReadPageRange(setup_.focusPageNo, firstPage_, lastPage_);
         view_->AddNextLink();
     } else if (newScreen) {
         requests_.RequestLaterPages(Edges());
@@ -606,7 +606,7 @@ void CShowContent::OnRadioClicked(int mode) {
 // --- refresh, the thread on the forum ---
 
 void CShowContent::RefreshNow() {
-    link_->QueueSmall({CDTRefresh, setup_.focusPageNo, 0, 0, 0});
+    link_->Requests().Refresh(setup_.focusPageNo);
     refreshTime_ = now_();
     refresh_->setEnabled(false);
     refreshTimer_->start();
@@ -627,7 +627,7 @@ void CShowContent::OnRefreshAnswer() {
 void CShowContent::GoToThread() {
     FollowRecord follow;
     if (!ReadFollowedThread(setup_.focusPageNo, follow)) {
-        ShowNotice(this, QStringLiteral("获取原始网页地址失败！"));
+        ShowMessage(MessageNotice, this, QStringLiteral("获取原始网页地址失败！"));
         return;
     }
     link_->OpenAddress(follow.webpageUrl);
@@ -647,13 +647,13 @@ void CShowContent::ToggleReplyPanel() {
 void CShowContent::Reply() {
     const QString text = editor_->toPlainText();
     if (text.isEmpty()) {
-        ShowNotice(this, QStringLiteral("请在编辑框输入回复内容！"));
+        ShowMessage(MessageNotice, this, QStringLiteral("请在编辑框输入回复内容！"));
         return;
     }
     if (!link_->IsLoggedIn()) {
         link_->RunLogin(this);
         if (!link_->IsLoggedIn()) {
-            link_->QueueSmall({CDTLoginCancel, 0, 0, 0, 0});
+            link_->Requests().CancelLogin();
             return;
         }
     }
@@ -663,7 +663,7 @@ void CShowContent::Reply() {
 }
 
 void CShowContent::OnReplyAnswer(int result, const QString& message) {
-    ShowNotice(this, message);
+    ShowMessage(MessageNotice, this, message);
     editor_->setEnabled(true);
     reply_->setEnabled(true);
     if (result == 1) {
@@ -781,7 +781,7 @@ void CShowContent::RunMenuCommand(int command) {
     switch (command) {
     case CmdCopy:
         if (selected.isEmpty()) {
-            ShowNotice(this, QStringLiteral("未选择任何文字！"));
+            ShowMessage(MessageNotice, this, QStringLiteral("未选择任何文字！"));
         } else {
             QGuiApplication::clipboard()->clear();
             QGuiApplication::clipboard()->setText(selected);
@@ -805,7 +805,7 @@ void CShowContent::RunMenuCommand(int command) {
         return;
     }
     if (!outcome.notice.isEmpty())
-        ShowNotice(this, outcome.notice);
+        ShowMessage(MessageNotice, this, outcome.notice);
     if (outcome.switchToMode >= 0) {
         SelectRadioOfMode(outcome.switchToMode);
         ApplyMode(radios_->checkedId());

@@ -30,7 +30,7 @@ CStateDlg::CStateDlg(int focusPageNo, ServerRequestSink* sink, QWidget* parent)
     connect(cells_, &CStateCtl::CellClicked, this, &CStateDlg::CellClicked);
     connect(cells_, &CStateCtl::FetchPageRequested, this, [this](int page) {
         if (sink_)
-            sink_->QueueSmall({CDTUserSet, focusPageNo_, page, page, 0});
+            sink_->FetchChosenPage(focusPageNo_, page);
     });
 }
 

@@ -4,8 +4,9 @@
 #include "reader/reading/SomeBodyRules.h"
 #include "reader/view/CSetSomeBodyDlg.h"
 
-ModelReadingWindowLink::ModelReadingWindowLink(ReadingModelRegistry& models, int focusPageNo)
-    : models_(models), focusPageNo_(focusPageNo) {}
+ModelReadingWindowLink::ModelReadingWindowLink(ReadingModelRegistry& models, int focusPageNo,
+                                               ServerRequestSink* requests)
+    : NullReadingWindowLink(requests), models_(models), focusPageNo_(focusPageNo) {}
 
 int ModelReadingWindowLink::RequestReadOperation(ReadingObserver* window, int operation,
                                                  int value) {

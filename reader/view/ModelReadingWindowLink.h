@@ -1,15 +1,17 @@
 #pragma once
 
-#include "reader/view/ReadingWindowLink.h"
+#include "reader/view/NullReadingWindowLink.h"
 
 class ReadingModelRegistry;
 
 // The model side of a reading window's link, through the reader's model registry: operations,
-// screens, page state, the mode and the list reloads of one followed thread. The reader's
-// main window completes it with the server, the login and its own services.
-class ModelReadingWindowLink : public ReadingWindowLink {
+// screens, page state, the mode and the list reloads of one followed thread; requests go to
+// `requests`. The reader completes it with the login and its own services; alone, as in
+// tests and benchmarks, those do nothing.
+class ModelReadingWindowLink : public NullReadingWindowLink {
 public:
-    ModelReadingWindowLink(ReadingModelRegistry& models, int focusPageNo);
+    ModelReadingWindowLink(ReadingModelRegistry& models, int focusPageNo,
+                           ServerRequestSink* requests = nullptr);
 
     int RequestReadOperation(ReadingObserver* window, int operation, int value) override;
     bool GetScreen(ShownScreen& screen) override;

@@ -20,8 +20,9 @@ struct SideRecommendation {
 
 // Everything a reading window needs from the rest of the reader: its thread's reading
 // model, the channel to the server, the login and the reader's small services. The
-// reader's main window gives each window one; tests give a recorder.
-class ReadingWindowLink : public ServerRequestSink, public FilterListReloader {
+// reader's reading windows give each window one; `NullReadingWindowLink` is one that does
+// nothing, for previews, benchmarks and tests.
+class ReadingWindowLink : public FilterListReloader {
 public:
     // --- the thread's reading model; false or 0 when there is none ---
     // The model answers `window` with UM_READ_OP_DONE.
@@ -32,6 +33,8 @@ public:
     virtual void SetModelViewMode(int mode) = 0;
 
     // --- the server ---
+    // Where the window's requests go; lives as long as the link.
+    virtual ServerRequestSink& Requests() = 0;
     // A reply of the thread, at the back of the large queue.
     virtual void QueueReply(const QString& text) = 0;
 

@@ -88,7 +88,7 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
     request.OnDownloaded(request);
 }
 
-void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
+void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
     threads.Begin(kThreadName);
     queues.pictureSlots.ThreadStarted();
     {
@@ -105,9 +105,9 @@ void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
                 slot.Release();
                 // Pictures of hosts at their share are not work for this thread: it waits
                 // for a page, another host's picture, or a picture to finish.
-                queues.WaitForDirectWork(kDirectFetchIdleMs);
+                queues.WaitForDirectWork(idleMs);
             } else {
-                queues.WaitForDirectPage(kDirectFetchIdleMs);
+                queues.WaitForDirectPage(idleMs);
             }
         }
     }
@@ -115,6 +115,7 @@ void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
     threads.End(kThreadName);
 }
 
-bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
-    return threads.Start([&threads, &queues] { RunDirectFetchThread(threads, queues); });
+bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
+    return threads.Start(
+        [&threads, &queues, idleMs] { RunDirectFetchThread(threads, queues, idleMs); });
 }

@@ -104,6 +104,10 @@ private:
 } // namespace
 
 QString ComputeInnerText(const HtmlNode& node) {
+    return ComputeInnerText(node, {});
+}
+
+QString ComputeInnerText(const HtmlNode& node, const SkipElement& skip) {
     InnerTextWriter writer;
     int preformatted = 0;
     for (const HtmlNode* ancestor = node.Parent(); ancestor; ancestor = ancestor->Parent())
@@ -114,7 +118,7 @@ QString ComputeInnerText(const HtmlNode& node) {
         writer.Text(node.Text(), preformatted > 0);
         return writer.Result();
     }
-    if (node.IsElement() && IsSilentTag(node.Tag()))
+    if (node.IsElement() && (IsSilentTag(node.Tag()) || (skip && skip(node))))
         return {};
 
     // Walk the subtree in document order; elements are closed when the walk leaves them.
@@ -162,7 +166,7 @@ QString ComputeInnerText(const HtmlNode& node) {
         if (!current->IsElement())
             continue;
         const QString& tag = current->Tag();
-        if (IsSilentTag(tag)) {
+        if (IsSilentTag(tag) || (skip && skip(*current))) {
             current += current->Descendants().size(); // skip the whole subtree
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class HtmlNode;
 
 // The text a browser's `innerText` gives for a node, as closely as a tree without style sheets
@@ -18,3 +20,11 @@ class HtmlNode;
 // - U+00A0 (&nbsp;) is not white space: it stays as it is;
 // - a text node gives its own text under the same rules.
 QString ComputeInnerText(const HtmlNode& node);
+
+// Decides whether an element is left out of the text with its whole subtree, as an element that
+// is not displayed is.
+using SkipElement = std::function<bool(const HtmlNode&)>;
+
+// The same text, leaving out every element below `node` for which `skip` is true (and all of
+// it when `node` itself is); no line break stands in for a left-out block.
+QString ComputeInnerText(const HtmlNode& node, const SkipElement& skip);

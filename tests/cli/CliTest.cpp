@@ -12,6 +12,7 @@
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,7 +87,7 @@ struct FilledHome {
         if (listWhileStoring.code < 0)
             listWhileStoring = RunCli({QStringLiteral("--home"), Path(), QStringLiteral("--json"),
                                        QStringLiteral("list")});
-        const bool complete = reader->WaitUntil(
+        const bool complete = PumpUntil(
             [&] {
                 QList<int> stored;
                 QList<PictureState> pictures;

@@ -1,6 +1,7 @@
-#include "reader/CSelExportPageRangeDlg.h"
-#include "reader/ExportMenuCommands.h"
+#include "reader/follow/CSelExportPageRangeDlg.h"
+#include "reader/follow/ExportMenuCommands.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ TEST(CSelExportPageRangeDlgTest, OkChecksBothNumbersAndKeepsTheDialogOpenWhenWro
         CSelExportPageRangeDlg dialog(
             follow,
             [&notices](int kind, QWidget* parent, const QString& text, const QString&) {
-                EXPECT_EQ(kind, kMessageNotice);
+                EXPECT_EQ(kind, MessageNotice);
                 notices.append({parent, text});
                 return 1;
             },
@@ -124,7 +125,7 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
             return home.Folder();
         };
         seams.showMessage = [&](int kind, QWidget* parent, const QString& text, const QString&) {
-            EXPECT_EQ(kind, kMessageNotice);
+            EXPECT_EQ(kind, MessageNotice);
             EXPECT_EQ(parent, &list);
             notices.append(text);
             if (notices.size() == 1)
@@ -168,5 +169,5 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

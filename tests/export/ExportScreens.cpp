@@ -1,7 +1,7 @@
 // Shows the export and update windows in a real window system and saves a picture of each
 // into the folder given as the first argument (run by tools/screenshot-export.sh).
-#include "reader/CSelExportPageRangeDlg.h"
-#include "reader/ExportMenuCommands.h"
+#include "reader/follow/CSelExportPageRangeDlg.h"
+#include "reader/follow/ExportMenuCommands.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tools/updater/CUpdateSoftDlg.h"
 

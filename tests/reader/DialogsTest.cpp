@@ -1,11 +1,11 @@
 // The message box, the add-follow dialog and the login dialog, offscreen.
 #include "common/Settings.h"
-#include "reader/CAddFocusWebpageDlg.h"
 #include "reader/CLoginDlg.h"
-#include "reader/CMsgBoxDlg.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/ui/CMsgBoxDlg.h"
+#include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
 #include "skin/CTransparentStatic.h"
 #include "tests/reader/ReaderTestKit.h"
@@ -223,9 +223,8 @@ TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     FakeServer server;
     link.Start({});
     MessageRecorder messages;
-    TheLoginState() = {};
-    CLoginDlg dialog(&link);
-    EXPECT_EQ(CLoginDlg::OpenDialog(), &dialog);
+    LoginState login;
+    CLoginDlg dialog(&link, login);
     EXPECT_EQ(dialog.height(), 165);
     EXPECT_EQ(dialog.LoginButton()->y(), 130);
     EXPECT_FALSE(dialog.CodeEdit()->isVisibleTo(&dialog));
@@ -234,7 +233,7 @@ TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     dialog.PasswordEdit()->setText(QStringLiteral("wrong"));
     dialog.LogIn();
     EXPECT_FALSE(dialog.LoginButton()->isEnabled());
-    EXPECT_EQ(TheLoginState().userName, QStringLiteral("demo"));
+    EXPECT_EQ(login.userName, QStringLiteral("demo"));
 
     dialog.ShowLoginResult(answer(0, true));
     EXPECT_TRUE(dialog.PictureShown());
@@ -262,9 +261,14 @@ TEST(LoginDialog, PictureGrowsAndShrinksTheDialog) {
     EXPECT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("验证码错误，请重新输入"));
 
+    // The server's answer arrives through the link.
     dialog.show();
-    dialog.ShowLoginResult(answer(1, false));
+    auto success = MakeRecord<LoginAnswer>(CDTLogin);
+    success.result.Set(1);
+    success.message.Set(QStringLiteral("登录成功"));
+    link.OnCopyData(ToLarge(success), kLargeMessageSize);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Texts().last(), QStringLiteral("登录成功"));
 }
 
 TEST(LoginDialog, TakesTheRememberedAccount) {
@@ -272,18 +276,16 @@ TEST(LoginDialog, TakesTheRememberedAccount) {
     home.WriteFile(QStringLiteral("Quillmere.ini"), "[Base]\nUserName=saved\n");
     CommandChannel channel;
     ServerLink link(channel);
-    TheLoginState() = {};
+    LoginState login;
     {
-        CLoginDlg dialog(&link);
+        CLoginDlg dialog(&link, login);
         EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("saved"));
         EXPECT_TRUE(dialog.PasswordEdit()->text().isEmpty());
     }
-    EXPECT_EQ(CLoginDlg::OpenDialog(), nullptr);
-    TheLoginState() = {QStringLiteral("me"), QStringLiteral("pw"), 1};
-    CLoginDlg dialog(&link);
+    login = {QStringLiteral("me"), QStringLiteral("pw"), 1};
+    CLoginDlg dialog(&link, login);
     EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("me"));
     EXPECT_EQ(dialog.PasswordEdit()->text(), QStringLiteral("pw"));
-    TheLoginState() = {};
 }
 
 } // namespace

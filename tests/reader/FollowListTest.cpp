@@ -1,10 +1,10 @@
 // The follow list against a catalogue in a temporary home, with recorded reading windows.
-#include "reader/CQuillmereDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
 #include "skin/CSkinListCtrl.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -23,18 +23,18 @@
 
 namespace {
 
-class FollowList : public ::testing::Test {
+class FollowList : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
-        TheModuleFlags() = {};
-        TheLoginState() = {};
+        state.modules = {};
+        state.login = {};
         link.Start({});
     }
 
     // The list opened on what the catalogue holds now.
     CQuillmereDlg& open(int limitDelayMs = 3600000) {
-        list = std::make_unique<CQuillmereDlg>(&link, &models, &windows);
+        list = std::make_unique<CQuillmereDlg>(&link, &models, &windows, state);
         list->SetFollowLimitDelayMs(limitDelayMs);
         list->Initialise();
         list->resize(1000, 600);
@@ -54,15 +54,6 @@ protected:
                                                        QItemSelectionModel::Rows);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
     std::unique_ptr<CQuillmereDlg> list;
 };
 
@@ -115,20 +106,20 @@ TEST_F(FollowList, PlainClickOpensShiftClickSelectsAnOpenWindowIsShownAgain) {
     list->show();
     const QRect second = list->List()->visualItemRect(list->List()->item(1, 1));
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
-    Pump(50);
+    PumpFor(50);
     EXPECT_TRUE(windows.calls.isEmpty());
     EXPECT_TRUE(list->List()->selectionModel()->isRowSelected(1, {}));
 
     const QRect first = list->List()->visualItemRect(list->List()->item(0, 1));
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, first.center());
-    Pump(50);
+    PumpFor(50);
     ASSERT_EQ(windows.calls.size(), 1);
     EXPECT_EQ(windows.calls[0], QStringLiteral("open %1 甲 1 ").arg(a));
     ASSERT_NE(server.WaitFor(CDTReadWebpage), nullptr);
     EXPECT_EQ(server.records.last()->Code(), CDTReadWebpage);
 
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, first.center());
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(windows.calls.last(), QStringLiteral("show %1").arg(a));
     server.Settle();
     EXPECT_EQ(server.CountOf(CDTReadWebpage), 1);
@@ -136,14 +127,14 @@ TEST_F(FollowList, PlainClickOpensShiftClickSelectsAnOpenWindowIsShownAgain) {
 
 TEST_F(FollowList, OpeningWithoutThePictureModuleSendsNothing) {
     const int a = AddFollow(QStringLiteral("甲"), {1});
-    TheModuleFlags().getImg = 0;
-    TheLoginState() = {QStringLiteral("demo"), QStringLiteral("pw"), 1};
+    state.modules.getImg = 0;
+    state.login = {QStringLiteral("demo"), QStringLiteral("pw"), 1};
     open();
     list->OpenReadingWindow(a, QString());
     EXPECT_EQ(windows.calls.value(0), QStringLiteral("open %1 甲 1 demo").arg(a));
     server.Settle();
     EXPECT_EQ(server.CountOf(CDTReadWebpage), 0);
-    TheLoginState() = {};
+    state.login = {};
 }
 
 TEST_F(FollowList, DeletingRowsTwoAndFiveOfSix) {
@@ -222,7 +213,7 @@ TEST_F(FollowList, FollowLimitNoticeAbove50) {
             ASSERT_GT(AddBareFollow(QStringLiteral("帖")), 0);
         messages.shown.clear();
         open(50);
-        Pump(300);
+        PumpFor(300);
         if (count == 50) {
             EXPECT_TRUE(messages.shown.isEmpty());
         } else {
@@ -311,7 +302,7 @@ TEST_F(FollowList, SearchHitOpensTheReadingWindowAtItsPage) {
     ASSERT_GE(row, 0);
     const QRect hit = panel->Results()->visualRect(panel->Results()->Model()->index(row, 0));
     QTest::mouseClick(panel->Results()->viewport(), Qt::LeftButton, {}, hit.center());
-    Pump(50);
+    PumpFor(50);
     const QStringList expected = {QStringLiteral("open %1 乙 2 ").arg(b),
                                   QStringLiteral("goto %1 7").arg(b)};
     EXPECT_EQ(windows.calls, expected);

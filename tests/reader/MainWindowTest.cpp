@@ -2,14 +2,14 @@
 #include "common/Log.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
-#include "reader/CAddFocusWebpageDlg.h"
-#include "reader/CHelpDlg.h"
 #include "reader/CMainDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReaderState.h"
-#include "reader/ServerLink.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CHelpDlg.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/reader/ReaderTestKit.h"
@@ -25,17 +25,17 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
-        TheLoginState() = {};
-        TheHotRecommendList().Clear();
+        state.login = {};
+        state.recommendations.Clear();
         link.Start({});
     }
 
     CMainDlg& open() {
-        window = std::make_unique<CMainDlg>(&link, &models, &windows);
+        window = std::make_unique<CMainDlg>(&link, &models, &windows, state);
         window->SetFollowLimitDelayMs(3600000);
         window->SetStaleCheckDelayMs(3600000);
         window->Initialise();
@@ -51,15 +51,6 @@ protected:
         link.OnCopyData(ToLarge(layout), kLargeMessageSize);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
     std::unique_ptr<CMainDlg> window;
 };
 
@@ -100,16 +91,16 @@ TEST_F(MainWindow, TabButtonsStandInTheirOrderAndSwitchPages) {
 
 TEST_F(MainWindow, HelpTabLoadsOnceAndLowersItsCounter) {
     home.WriteFile(QStringLiteral("Quillmere.ini"), "[HelpTip]\nHelpDetail=5\nDelMyFocus=1\n");
-    TheHelpTips().Read();
+    state.helpTips.Read();
     open();
     window->TabButton(CMainDlg::TabHelp)->click();
-    EXPECT_EQ(TheHelpTips().Value(HelpTips::HelpDetail), 1);
+    EXPECT_EQ(state.helpTips.Value(HelpTips::HelpDetail), 1);
     window->TabButton(CMainDlg::TabFollows)->click();
     window->TabButton(CMainDlg::TabHelp)->click();
     EXPECT_EQ(window->HelpPage()->LoadCount(), 1);
-    EXPECT_EQ(TheHelpTips().Value(HelpTips::HelpDetail), 0);
+    EXPECT_EQ(state.helpTips.Value(HelpTips::HelpDetail), 0);
     EXPECT_TRUE(window->HelpPage()->VersionLabel()->text().endsWith(QStringLiteral("0.93")));
-    TheHelpTips().WriteZeros();
+    state.helpTips.WriteZeros();
     QFile ini(home.File(QStringLiteral("Quillmere.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(ini.readAll());
@@ -174,7 +165,7 @@ TEST_F(MainWindow, RecordsForAReadingWindowReachTheWindowOfTheirFollow) {
 TEST_F(MainWindow, SoftwareUpdateGoesToItsHandlerWithTheUpdateAllFlag) {
     home.WriteFile(QStringLiteral("Quillmere.ini"), "[Base]\nUpdateAll=1\n");
     QStringList seen;
-    window = std::make_unique<CMainDlg>(&link, &models, &windows);
+    window = std::make_unique<CMainDlg>(&link, &models, &windows, state);
     window->SetSoftwareUpdateHandler([&](const SoftVersionInfo& info, int updateAll) {
         seen << info.updateKind + QStringLiteral(" ") + info.message + QStringLiteral(" ") +
                     QString::number(updateAll);
@@ -197,11 +188,11 @@ TEST_F(MainWindow, RecommendationBatchesAddUp) {
     const std::vector<LargeMessage> records = SplitHotRecommend(items);
     ASSERT_EQ(records.size(), 2u);
     link.OnCopyData(records[0], kLargeMessageSize);
-    EXPECT_EQ(TheHotRecommendList().Count(), 25);
+    EXPECT_EQ(state.recommendations.Count(), 25);
     link.OnCopyData(records[1], kLargeMessageSize);
     link.OnCopyData(records[0], kLargeMessageSize);
-    EXPECT_EQ(TheHotRecommendList().Count(), 55);
-    EXPECT_EQ(TheHotRecommendList().Copy()[26].text, QStringLiteral("http://z/26"));
+    EXPECT_EQ(state.recommendations.Count(), 55);
+    EXPECT_EQ(state.recommendations.Copy()[26].text, QStringLiteral("http://z/26"));
 }
 
 TEST_F(MainWindow, ServerRunLogsInAgainOnlyWhenLoggedIn) {
@@ -209,7 +200,7 @@ TEST_F(MainWindow, ServerRunLogsInAgainOnlyWhenLoggedIn) {
     dispatch(MakeSmall(CDTSvrRun));
     server.Settle();
     EXPECT_EQ(server.CountOf(CDTLogin), 0);
-    TheLoginState() = {QStringLiteral("demo"), QStringLiteral("demo123"), 1};
+    state.login = {QStringLiteral("demo"), QStringLiteral("demo123"), 1};
     dispatch(MakeSmall(CDTSvrRun));
     const LargeMessage* login = server.WaitFor(CDTLogin);
     ASSERT_NE(login, nullptr);
@@ -221,16 +212,16 @@ TEST_F(MainWindow, ServerRunLogsInAgainOnlyWhenLoggedIn) {
 
 TEST_F(MainWindow, LoginAnswersSetTheLoginState) {
     open();
-    TheLoginState() = {QStringLiteral("demo"), QStringLiteral("pw"), 0};
+    state.login = {QStringLiteral("demo"), QStringLiteral("pw"), 0};
     auto answer = MakeRecord<LoginAnswer>(CDTLogin);
     answer.result.Set(1);
     dispatch(answer);
-    EXPECT_EQ(TheLoginState().loggedIn, 1);
+    EXPECT_EQ(state.login.loggedIn, 1);
     EXPECT_EQ(ReadSettingText(QStringLiteral("Base"), QStringLiteral("UserName")),
               QStringLiteral("demo"));
     answer.result.Set(0);
     dispatch(answer);
-    EXPECT_EQ(TheLoginState().loggedIn, 0);
+    EXPECT_EQ(state.login.loggedIn, 0);
 }
 
 TEST_F(MainWindow, AddFollowAnswers) {
@@ -359,7 +350,7 @@ TEST_F(MainWindow, StaleFollowCheckRunsByItselfAfterItsDelay) {
     const int c = AddFollow(QStringLiteral("C"), {1}, 0,
                             TimeText(QDateTime::currentSecsSinceEpoch() - 8 * 86400));
     SetNotifyDelTime(TimeText(QDateTime::currentSecsSinceEpoch() - 8 * 86400), c);
-    window = std::make_unique<CMainDlg>(&link, &models, &windows);
+    window = std::make_unique<CMainDlg>(&link, &models, &windows, state);
     window->SetFollowLimitDelayMs(3600000);
     window->SetStaleCheckDelayMs(10);
     messages.answers = {7};
@@ -379,15 +370,55 @@ TEST(ServerLinkDelivery, AQuestionHeldOpenDoesNotHoldTheSender) {
     int answers = 0;
     QObject::connect(&link, &ServerLink::threadGone, [&](int) {
         ++answers;
-        Pump(800); // the user thinks
+        PumpFor(800); // the user thinks
     });
     CommandChannel serverChannel;
     serverChannel.StartChannel(QString::fromLatin1(ServerLink::kReaderTitle));
     serverChannel.QueueSmall(MakeSmall(CDTNoWebpage, 3));
     ASSERT_TRUE(PumpUntil([&] { return answers > 0; }, 5000));
-    Pump(1500);
+    PumpFor(1500);
     EXPECT_TRUE(serverChannel.WaitUntilIdle(100));
     EXPECT_EQ(answers, 1);
+}
+
+// Each typed request of a reading window reaches the server as the record it always was.
+TEST(ServerLinkRequests, EachReadingWindowRequestIsItsRecord) {
+    TempHome home;
+    CommandChannel channel;
+    ServerLink link(channel);
+    FakeServer server;
+    link.Start({});
+    const struct {
+        const char* name;
+        std::function<void(ServerRequestSink&)> call;
+        SmallMessage record;
+    } cases[] = {
+        {"page range",
+         [](ServerRequestSink& s) { s.ReadPageRange(7, 5, 6); },
+         {CDTReadPageNoRang, 7, 5, 6, 0}},
+        {"refresh", [](ServerRequestSink& s) { s.Refresh(7); }, {CDTRefresh, 7, 0, 0, 0}},
+        {"chosen page",
+         [](ServerRequestSink& s) { s.FetchChosenPage(7, 12); },
+         {CDTUserSet, 7, 12, 12, 0}},
+        {"later pages",
+         [](ServerRequestSink& s) { s.NeedLaterPages(7, 20, 30); },
+         {CDTReadNeedNext, 7, 20, 30, 0}},
+        {"earlier pages",
+         [](ServerRequestSink& s) { s.NeedEarlierPages(7, 21, 11); },
+         {CDTReadNeedLast, 7, 21, 11, 0}},
+        {"login cancel",
+         [](ServerRequestSink& s) { s.CancelLogin(); },
+         {CDTLoginCancel, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = static_cast<int>(server.records.size());
+        c.call(link);
+        const LargeMessage* sent = server.WaitFor(c.record.code, 5000, before);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(server.sizes.last(), kSmallMessageSize);
+        EXPECT_EQ(std::memcmp(sent->bytes, &c.record, sizeof c.record), 0);
+    }
 }
 
 } // namespace

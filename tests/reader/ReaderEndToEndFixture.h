@@ -4,21 +4,23 @@
 // forum, each test in a home of its own.
 #include "common/CommandChannel.h"
 #include "common/Settings.h"
-#include "reader/CAddFocusWebpageDlg.h"
 #include "reader/CMainDlg.h"
 #include "reader/CQuillmereApp.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/ReadingWindows.h"
+#include "reader/RegistryReadingWindows.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
+#include "reader/session/ReaderState.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/reader/ReaderTestKit.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -33,23 +35,9 @@
 
 namespace quillmere_e2e {
 
-// The servers running on a home (found by their command line).
+// The servers running on a home.
 inline QList<qint64> ServersOf(const QString& home) {
-    QList<qint64> pids;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber || !ProcessExists(pid))
-            continue;
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = file.readAll().split('\0');
-        if (args.size() >= 3 && args[0].endsWith("/QuillmereServer") &&
-            args.contains(QFile::encodeName(QDir::cleanPath(home))))
-            pids.append(pid);
-    }
-    return pids;
+    return ProgramProcesses(QStringLiteral("QuillmereServer"), home);
 }
 
 class ReaderEndToEnd : public ::testing::Test {
@@ -90,6 +78,7 @@ protected:
     void startReader() {
         channel = std::make_unique<CommandChannel>();
         link = std::make_unique<ServerLink>(*channel);
+        state = std::make_unique<ReaderState>();
         QObject::connect(link.get(), &ServerLink::serverRunning, [this] { ++serverRuns; });
         QObject::connect(link.get(), &ServerLink::followAnswered,
                          [this](int result, int followNo, const QString&) {
@@ -103,10 +92,10 @@ protected:
             windowRegistry = std::make_unique<ReadingWindowRegistry>(
                 *registry, ReadingWindowRegistry::WindowFactory());
             readingWindows =
-                std::make_unique<RegistryReadingWindows>(*registry, *windowRegistry, *link);
+                std::make_unique<RegistryReadingWindows>(*registry, *windowRegistry, *link, *state);
             shown = readingWindows.get();
         }
-        window = std::make_unique<CMainDlg>(link.get(), models.get(), shown);
+        window = std::make_unique<CMainDlg>(link.get(), models.get(), shown, *state);
         window->Initialise();
         window->show();
     }
@@ -160,6 +149,7 @@ protected:
     std::unique_ptr<DemoForumProcess> forum;
     std::unique_ptr<CommandChannel> channel;
     std::unique_ptr<ServerLink> link;
+    std::unique_ptr<ReaderState> state;
     std::unique_ptr<ReadingModelRegistry> registry;
     std::unique_ptr<FollowModels> models;
     FakeReadingWindows windows;

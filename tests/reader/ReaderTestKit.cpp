@@ -1,15 +1,12 @@
 #include "tests/reader/ReaderTestKit.h"
 
 #include "common/Utilities.h"
-#include "reader/ShowMessage.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/ThreadDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 FakeServer::FakeServer() {
@@ -47,27 +44,7 @@ const LargeMessage* FakeServer::WaitFor(int code, int timeoutMs, int from) {
 }
 
 void FakeServer::Settle(int ms) {
-    Pump(ms);
-}
-
-MessageRecorder::MessageRecorder() {
-    SetMessageSeam([this](int kind, QWidget*, const QString& text, const QString& caption) {
-        shown.append({kind, text, caption});
-        if (kind != MessageQuestion)
-            return 1;
-        return answers.isEmpty() ? 6 : answers.takeFirst();
-    });
-}
-
-MessageRecorder::~MessageRecorder() {
-    SetMessageSeam({});
-}
-
-QStringList MessageRecorder::Texts() const {
-    QStringList texts;
-    for (const Shown& s : shown)
-        texts.append(s.text);
-    return texts;
+    PumpFor(ms);
 }
 
 void FakeReadingWindows::Window::OnReplyAnswer(int result, const QString& message) {
@@ -155,33 +132,6 @@ int AddFollow(const QString& title, const QList<int>& pages, int deleteFocus,
     if (deleteFocus == 0)
         MarkFollowPermanent(followNo);
     return followNo;
-}
-
-namespace {
-// Runs the event loop for a short slice without spinning.
-void slice() {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-} // namespace
-
-void Pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        slice();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        slice();
-    }
-    return true;
 }
 
 int AddBareFollow(const QString& title) {

@@ -1,7 +1,7 @@
 // A new user's journey through the real windows, against the real server and the sample
 // forum: follow a thread, read it with a filter, reply with the demo account and export it.
 #include "reader/CLoginDlg.h"
-#include "reader/CSelExportPageRangeDlg.h"
+#include "reader/follow/CSelExportPageRangeDlg.h"
 #include "tests/reader/ReadingJourneyKit.h"
 
 #include <QFileDialog>
@@ -80,8 +80,10 @@ TEST_F(ReadingJourney, FollowReadOnlyTheStarterReplyAndExport) {
     const QString replyText = QStringLiteral("第一次来，从头读到尾，多谢楼主 & <分享>");
     shown->ReplyEditor()->setPlainText(replyText);
     shown->Button(1016)->click();
-    ASSERT_TRUE(PumpUntil([&] { return !notices.isEmpty(); }, 60000)) << "no reply answer";
-    EXPECT_TRUE(shown->ReplyEditor()->toPlainText().isEmpty()) << notices.join('|').toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return !messages.NoticesOver(shown).isEmpty(); }, 60000))
+        << "no reply answer";
+    EXPECT_TRUE(shown->ReplyEditor()->toPlainText().isEmpty())
+        << messages.Texts().join('|').toStdString();
     QList<ForumPost> after;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -89,7 +91,8 @@ TEST_F(ReadingJourney, FollowReadOnlyTheStarterReplyAndExport) {
             return after.size() > before.size();
         },
         10000));
-    ASSERT_EQ(after.size(), before.size() + 1) << notices.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(after.size(), before.size() + 1)
+        << messages.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(after.last().author, QStringLiteral("demo"));
     EXPECT_EQ(after.last().content, replyText);
 

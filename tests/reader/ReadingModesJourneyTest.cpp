@@ -259,7 +259,7 @@ TEST_F(ReadingModes, AGrowingThreadAndAReplyAreAppendedToTheOpenScreen) {
     QTimer loginHand;
     loginHand.setInterval(50);
     QObject::connect(&loginHand, &QTimer::timeout, [&] {
-        CLoginDlg* dialog = CLoginDlg::OpenDialog();
+        auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->LoginButton()->isEnabled())
             return;
         if (loginStep == -1) {
@@ -295,8 +295,9 @@ TEST_F(ReadingModes, AGrowingThreadAndAReplyAreAppendedToTheOpenScreen) {
         std::any_of(messages.shown.begin(), messages.shown.end(), [](const auto& shownMessage) {
             return shownMessage.text == QStringLiteral("用户名或密码错误");
         }));
-    ASSERT_TRUE(PumpUntil([&] { return !notices.isEmpty(); }, 60000)) << "no reply answer";
-    ASSERT_EQ(notices.last(), QStringLiteral("回复成功！"));
+    ASSERT_TRUE(PumpUntil([&] { return !messages.NoticesOver(shown).isEmpty(); }, 60000))
+        << "no reply answer";
+    ASSERT_EQ(messages.NoticesOver(shown).last(), QStringLiteral("回复成功！"));
 
     // "回复成功！" means the form was sent; the page posts it moments later.
     ASSERT_TRUE(PumpUntil([&] { return forumPosts(1004).size() == 41; }, 10000));

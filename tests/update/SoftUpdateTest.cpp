@@ -22,16 +22,9 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-LargeMessage VersionRecord(const char* kind, const char* message, const char* url1,
-                           const char* url2, const char* url3) {
-    auto fields = MakeRecord<SoftVerUpdateMessage>(CDTSoftVerUpdate);
-    fields.updateKind.Set(U(kind));
-    fields.field4.Set(QStringLiteral("0.95"));
-    fields.message.Set(U(message));
-    fields.field6.Set(U(url1));
-    fields.field7.Set(U(url2));
-    fields.field8.Set(U(url3));
-    return ToLarge(fields);
+SoftVersionInfo Version(const char* kind, const char* message, const char* url1, const char* url2,
+                        const char* url3) {
+    return {U(kind), QStringLiteral("0.95"), U(message), U(url1), U(url2), U(url3)};
 }
 
 // What the update showed, asked, opened and started.
@@ -39,7 +32,7 @@ struct Desktop {
     SoftUpdateSeams Seams() {
         SoftUpdateSeams seams;
         seams.showMessage = [this](int kind, QWidget*, const QString& text, const QString&) {
-            (kind == kMessageQuestion ? questions : notices).append(text);
+            (kind == MessageQuestion ? questions : notices).append(text);
             return answer;
         };
         seams.openUrl = [this](const QString& address) { opened.append(address); };
@@ -48,7 +41,7 @@ struct Desktop {
         };
         return seams;
     }
-    int answer = kMessageYes;
+    int answer = ResultYes;
     QStringList questions, notices, opened, started;
 };
 
@@ -83,7 +76,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          false,
          {},
          {},
@@ -95,7 +88,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          false,
          {},
          {},
@@ -107,7 +100,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          false,
          {question},
          {},
@@ -119,7 +112,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "",
-         kMessageYes,
+         ResultYes,
          false,
          {question},
          {},
@@ -131,7 +124,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "",
-         kMessageYes,
+         ResultYes,
          false,
          {question},
          {},
@@ -143,7 +136,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "",
          "http://m/a",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          false,
          {},
          {},
@@ -155,7 +148,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          false,
          {},
          {U("新版本可用。")},
@@ -167,7 +160,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "",
          "",
-         kMessageYes,
+         ResultYes,
          false,
          {},
          {},
@@ -203,7 +196,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
          "新版本可用。",
          "http://m/a",
          "http://m/h",
-         kMessageYes,
+         ResultYes,
          true,
          {question},
          {U("准备升级文件失败！")},
@@ -217,7 +210,7 @@ TEST_F(UpdateHome, OfferEdgeCases) {
         }
         Desktop desktop;
         desktop.answer = c.answer;
-        OnSoftVersion(VersionRecord(c.kind, c.message, c.url1, "http://m/b", c.url3), c.updateAll,
+        OnSoftVersion(Version(c.kind, c.message, c.url1, "http://m/b", c.url3), c.updateAll,
                       desktop.Seams());
         EXPECT_EQ(desktop.questions, c.questions);
         EXPECT_EQ(desktop.notices, c.notices);

@@ -6,36 +6,36 @@
 #include "common/ProcessTree.h"
 #include "common/ProgramDirectory.h"
 #include "common/Settings.h"
-#include "reader/CAddFocusWebpageDlg.h"
-#include "reader/CBrowserPage.h"
-#include "reader/CExplorer1.h"
 #include "reader/CLoginDlg.h"
 #include "reader/CMainDlg.h"
-#include "reader/CMsgBoxDlg.h"
-#include "reader/CQuillmereDlg.h"
-#include "reader/CTianyaFocusDlg.h"
-#include "reader/FollowModels.h"
-#include "reader/OpenInBrowser.h"
-#include "reader/ReaderLook.h"
 #include "reader/ReaderRuntime.h"
-#include "reader/ReadingWindows.h"
+#include "reader/RegistryReadingWindows.h"
 #include "reader/ServerLauncher.h"
-#include "reader/ServerLink.h"
-#include "reader/ShowMessage.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ServerLink.h"
+#include "reader/tabs/CTianyaFocusDlg.h"
+#include "reader/ui/CBrowserPage.h"
+#include "reader/ui/CExplorer1.h"
+#include "reader/ui/CMsgBoxDlg.h"
+#include "reader/ui/OpenInBrowser.h"
+#include "reader/ui/ReaderLook.h"
+#include "reader/ui/ShowMessage.h"
 #include "reader/view/CShowContent.h"
 #include "skin/SkinSettings.h"
 #include "store/CatalogueFile.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -45,28 +45,11 @@
 
 namespace {
 
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        Wait(50);
-    }
-    return true;
-}
-
 bool Capture(QWidget* window, const QString& path) {
     QScreen* screen = window->screen();
     if (!screen)
         return false;
-    Wait(300);
+    PumpFor(300);
     const QRect area =
         window->frameGeometry().adjusted(-12, -12, 12, 12).intersected(screen->geometry());
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
@@ -109,8 +92,6 @@ QImage VerificationPicture() {
 int main(int argc, char** argv) {
     if (!InitProgramDirectory(argc, argv))
         return 1;
-    // The channel and worker registry the reader's main holds; the server link needs them.
-    ReaderRuntime runtime;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -127,20 +108,17 @@ int main(int argc, char** argv) {
     });
     SetBrowserOpener([](const QString&) {});
 
-    ServerLink link(runtime.Channel());
+    ReaderRuntime runtime;
+    ServerLink& link = runtime.Link();
     int runs = 0;
     QObject::connect(&link, &ServerLink::serverRunning, [&] { ++runs; });
     link.Start([] { ServerLauncher::Start(); });
     ServerLauncher::Start();
 
-    ReadingModelRegistry modelRegistry(&runtime.Threads());
-    ReadingWindowRegistry windowRegistry(modelRegistry, {});
-    FollowModels models(modelRegistry);
-    RegistryReadingWindows windows(modelRegistry, windowRegistry, link);
-    CMainDlg window(&link, &models, &windows);
+    CMainDlg window(&link, &runtime.Follows(), &runtime.Windows(), runtime.State());
     window.Initialise();
     window.show();
-    if (!WaitUntil([&] { return runs > 0; }, 30000))
+    if (!PumpUntil([&] { return runs > 0; }, 30000))
         std::printf("the server did not start\n");
 
     const QString www = QStringLiteral("http://") + Hosts().forumWww;
@@ -152,13 +130,13 @@ int main(int argc, char** argv) {
           www + QStringLiteral("/publicforum/content/news/1/1004-1.shtml")})
         link.Follow(address, QLatin1Char('"') + address + QLatin1Char('"'));
     QTableWidget* follows = window.FollowList()->List();
-    WaitUntil([&] { return follows->rowCount() >= 4; }, 60000);
+    PumpUntil([&] { return follows->rowCount() >= 4; }, 60000);
     // While the pages come in, the progress column shows.
     window.SwitchTab(CMainDlg::TabFollows);
-    Wait(300);
+    PumpFor(300);
     Capture(&window, out + QStringLiteral("tab-follows-progress.png"));
-    WaitUntil([&] { return window.FocusPage()->List()->rowCount() > 0; }, 60000);
-    Wait(8000); // pages arrive and the list counts them
+    PumpUntil([&] { return window.FocusPage()->List()->rowCount() > 0; }, 60000);
+    PumpFor(8000); // pages arrive and the list counts them
     if (follows->rowCount() > 0) {
         follows->selectRow(0);
         window.FollowList()->RunMenuCommand(CQuillmereDlg::CmdMakePermanent);
@@ -180,8 +158,8 @@ int main(int argc, char** argv) {
             bool loaded = false;
             QObject::connect(page->Browser(), &QWebEngineView::loadFinished,
                              [&](bool) { loaded = true; });
-            WaitUntil([&] { return loaded; }, 15000);
-            Wait(1500);
+            PumpUntil([&] { return loaded; }, 15000);
+            PumpFor(1500);
         }
         Capture(&window, out + QString::fromLatin1(tab.name) + QStringLiteral(".png"));
         ReportMemory(tab.name);
@@ -200,10 +178,10 @@ int main(int argc, char** argv) {
     {
         // The search of the follow tab: results in place of the list.
         CSearchPanel* search = window.FollowList()->SearchPanel();
-        WaitUntil([&] { return search->Idle(); }, 30000);
+        PumpUntil([&] { return search->Idle(); }, 30000);
         search->WordsBox()->setText(QStringLiteral("的"));
         search->StartSearch();
-        WaitUntil([&] { return search->Idle() && !search->Hits().isEmpty(); }, 30000);
+        PumpUntil([&] { return search->Idle() && !search->Hits().isEmpty(); }, 30000);
         Capture(&window, out + QStringLiteral("tab-follows-search.png"));
         search->WordsBox()->clear();
     }
@@ -211,16 +189,29 @@ int main(int argc, char** argv) {
         // A reading window in night colours.
         const int followNo = follows->item(0, CQuillmereDlg::ColNumber)->text().toInt();
         window.FollowList()->OpenReadingWindow(followNo, QString());
-        auto* reading = dynamic_cast<CShowContent*>(windowRegistry.FindReadingWindow(followNo));
+        auto* reading =
+            dynamic_cast<CShowContent*>(runtime.WindowRegistry().FindReadingWindow(followNo));
         if (reading) {
             reading->SetNightMode(true);
-            WaitUntil([&] { return !reading->ShownPostList().isEmpty(); }, 15000);
-            Wait(2500);
+            PumpUntil([&] { return !reading->ShownPostList().isEmpty(); }, 15000);
+            PumpFor(2500);
             Capture(reading, out + QStringLiteral("reading-night.png"));
             reading->SetNightMode(false);
-            Wait(500);
+            PumpFor(500);
             Capture(reading, out + QStringLiteral("reading-day.png"));
-            windows.CloseAll();
+            // A notice of the reading window, in the reader's own message box: "回复" with
+            // nothing written.
+            const MessageFunction quiet = SetMessageSeam({});
+            reading->Button(1029)->click();
+            QTimer::singleShot(500, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    Capture(box, out + QStringLiteral("reading-notice.png"));
+                    box->close();
+                }
+            });
+            reading->Button(1016)->click();
+            SetMessageSeam(quiet);
+            runtime.Windows().CloseAll();
         }
     }
 
@@ -236,7 +227,7 @@ int main(int argc, char** argv) {
         Capture(&dialog, out + QStringLiteral("dialog-add-follow-waiting.png"));
     }
     {
-        CLoginDlg dialog(&link, &window);
+        CLoginDlg dialog(&link, runtime.State().login, &window);
         dialog.UserEdit()->setText(QStringLiteral("demo"));
         dialog.PasswordEdit()->setText(QStringLiteral("demo123"));
         dialog.show();

@@ -6,6 +6,7 @@
 #include "reader/view/CSetSomeBodyDlg.h"
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
+#include "reader/view/NullReadingWindowLink.h"
 #include "store/ThreadDatabase.h"
 
 #include <QApplication>
@@ -60,13 +61,11 @@ QList<ThreadPost> SamplePage(int page) {
 }
 
 // The rest of the reader, played by a thread database and a fixed screen.
-class PreviewLink : public ReadingWindowLink {
+class PreviewLink : public NullReadingWindowLink {
 public:
     PreviewLink(QString db, bool highlight) : db_(std::move(db)), highlight_(highlight) {}
     CShowContent* window = nullptr;
 
-    void QueueSmall(const SmallMessage&) override {}
-    void ReloadList(int, int) override {}
     int RequestReadOperation(ReadingObserver*, int operation, int) override {
         QTimer::singleShot(10, [this, operation] { window->OnOperationDone(operation, 1); });
         return 1;
@@ -91,17 +90,6 @@ public:
         return ListStoredPages(db_, stored) && (start = 37, end = 39, true);
     }
     int ModelViewMode() override { return highlight_ ? 1 : 0; }
-    void SetModelViewMode(int) override {}
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return true; }
-    void RunLogin(QWidget*) override {}
-    bool RunListDialog(QWidget*, int, const QString&, const QString&, int) override {
-        return false;
-    }
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
 
 private:
     QString db_;

@@ -1,4 +1,5 @@
 #include "reader/reading/PageRequests.h"
+#include "tests/reader/reading/RecordingRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ QList<int> Pages(std::initializer_list<std::pair<int, int>> runs) {
     return pages;
 }
 
-class RecordingSink : public ServerRequestSink {
-public:
-    void QueueSmall(const SmallMessage& message) override { sent.push_back(message); }
-    std::vector<SmallMessage> sent;
-};
-
 // A reading window's requests over a stored-page list that the test can change.
 struct Requests {
     explicit Requests(QList<int> pages)
@@ -31,7 +26,7 @@ struct Requests {
                                         &sink) {}
     QList<int> stored;
     bool readable = true;
-    RecordingSink sink;
+    RecordingRequests sink;
     ReaderPageRequests requests;
 };
 
@@ -90,14 +85,13 @@ TEST(PageRequestsTest, GapsAroundTheScreen) {
         const bool sent = test.later ? r.requests.RequestLaterPages(test.screen)
                                      : r.requests.RequestEarlierPages(test.screen);
         EXPECT_EQ(sent, test.sent);
-        ASSERT_EQ(r.sink.sent.size(), test.sent ? 1u : 0u);
-        if (!test.sent)
+        if (!test.sent) {
+            EXPECT_TRUE(r.sink.calls.empty());
             continue;
-        const SmallMessage& m = r.sink.sent.front();
-        EXPECT_EQ(m.code, test.later ? CDTReadNeedNext : CDTReadNeedLast);
-        EXPECT_EQ(m.a, 7);
-        EXPECT_EQ(m.b, test.b);
-        EXPECT_EQ(m.c, test.c);
+        }
+        const Request want{test.later ? Request::LaterPages : Request::EarlierPages, 7, test.b,
+                           test.c};
+        EXPECT_EQ(r.sink.calls, std::vector<Request>{want});
         EXPECT_EQ(test.later ? r.requests.LaterRequests() : r.requests.EarlierRequests(),
                   QList<int>{test.b});
     }
@@ -110,15 +104,14 @@ TEST(PageRequestsTest, APendingLaterRequestIsNotRepeatedUntilItsAnswer) {
     EXPECT_FALSE(r.requests.RequestLaterPages(screen));
     // A screen ending nearer the run's end is covered by the same pending request.
     EXPECT_FALSE(r.requests.RequestLaterPages(Screen(12, 14, 35)));
-    EXPECT_EQ(r.sink.sent.size(), 1u);
+    EXPECT_EQ(r.sink.calls.size(), 1u);
 
     // The answer arrives with the pages stored: the entry leaves, the next gap is asked for.
     r.stored = Pages({{1, 30}, {31, 40}, {55, 56}});
     r.requests.Answered(20);
     EXPECT_TRUE(r.requests.LaterRequests().isEmpty());
     ASSERT_TRUE(r.requests.RequestLaterPages(screen));
-    EXPECT_EQ(r.sink.sent.back().b, 20);
-    EXPECT_EQ(r.sink.sent.back().c, 50);
+    EXPECT_EQ(r.sink.calls.back(), (Request{Request::LaterPages, 7, 20, 50}));
 }
 
 TEST(PageRequestsTest, PendingToleranceIsNinePagesBelowTheRunEdge) {
@@ -152,7 +145,7 @@ TEST(PageRequestsTest, AnUnreadableDatabaseAsksNothing) {
     r.readable = false;
     EXPECT_FALSE(r.requests.RequestLaterPages(Screen(15, 20, 35)));
     EXPECT_FALSE(r.requests.RequestEarlierPages(Screen(31, 33, 35)));
-    EXPECT_TRUE(r.sink.sent.empty());
+    EXPECT_TRUE(r.sink.calls.empty());
 }
 
 } // namespace

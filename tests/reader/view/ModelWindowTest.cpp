@@ -15,27 +15,13 @@
 
 namespace {
 
-class TestLink : public ModelReadingWindowLink {
-public:
-    using ModelReadingWindowLink::ModelReadingWindowLink;
-    void QueueSmall(const SmallMessage& message) override { sent.append(message.code); }
-    void QueueReply(const QString&) override {}
-    bool IsLoggedIn() override { return false; }
-    void RunLogin(QWidget*) override {}
-    void LowerHelpTip(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    bool PickRecommendation(SideRecommendation&) override { return false; }
-    void CloseRequested() override {}
-    QList<int> sent;
-};
-
 class ModelWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Five posts a page, the starter's first.
         thread.StorePages(1, 30, [](int) { return QStringList{"楼主", "甲", "乙", "丙", "丁"}; });
         ASSERT_TRUE(models.OpenReadingModel(thread.FollowNo()));
-        link = std::make_unique<TestLink>(models, thread.FollowNo());
+        link = std::make_unique<ModelReadingWindowLink>(models, thread.FollowNo());
         window = std::make_unique<CShowContent>(
             ReadingWindowSetup{thread.FollowNo(), QStringLiteral("测试帖子"), thread.DbFile(),
                                thread.Starter(), 100, true, true},
@@ -53,7 +39,7 @@ protected:
     void WaitForScreen(const std::function<void()>& action) {
         const int before = rendered;
         action();
-        ASSERT_TRUE(SpinUntil([&] { return rendered > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return rendered > before; }, 20000));
     }
 
     QVariant Eval(const QString& script) {
@@ -63,7 +49,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -94,7 +80,7 @@ protected:
     TempHome home;
     ModelTestThread thread;
     ReadingModelRegistry models;
-    std::unique_ptr<TestLink> link;
+    std::unique_ptr<ModelReadingWindowLink> link;
     std::unique_ptr<CShowContent> window;
     int rendered = 0;
 };

@@ -39,7 +39,7 @@ protected:
     TempHome home;
     QString db;
     RecordingReloader reloader;
-    NoticeRecorder notices;
+    MessageRecorder messages;
     const QString starter = QStringLiteral("楼主");
 };
 
@@ -69,13 +69,13 @@ TEST_F(SetSomeBodyDlgTest, AddDeleteAndOk) {
     dialog.AddButton()->click();
     EXPECT_EQ(Rows(dialog).size(), 1);
     EXPECT_EQ(dialog.Input()->text(), QStringLiteral("讨厌鬼")); // kept when already listed
-    EXPECT_EQ(notices.notices, (QStringList{"添加成功!", "添加成功!"}));
+    EXPECT_EQ(messages.Texts(), (QStringList{"添加成功!", "添加成功!"}));
 
     dialog.List()->selectAll();
     dialog.DeleteSelected();
     EXPECT_EQ(dialog.List()->GetItemCount(), 0);
     dialog.accept();
-    EXPECT_EQ(notices.notices.last(), QStringLiteral("请至少添加一个关注者"));
+    EXPECT_EQ(messages.Texts().last(), QStringLiteral("请至少添加一个关注者"));
     EXPECT_EQ(dialog.result(), QDialog::Rejected); // still open, nothing decided
     EXPECT_TRUE(reloader.lists.isEmpty());
 

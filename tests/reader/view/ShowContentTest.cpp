@@ -6,6 +6,7 @@
 #include "reader/view/CShowCtl.h"
 #include "reader/view/CStateDlg.h"
 #include "store/ThreadDatabase.h"
+#include "tests/reader/reading/RecordingRequests.h"
 #include "tests/reader/view/ViewTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -45,7 +46,7 @@ ThreadPost PostOf(int page, int n) {
 // The reader around a reading window, recorded.
 class FakeLink : public ReadingWindowLink {
 public:
-    void QueueSmall(const SmallMessage& message) override { sent.push_back(message); }
+    ServerRequestSink& Requests() override { return requests; }
     void ReloadList(int, int listNo) override { reloads.append(listNo); }
     int RequestReadOperation(ReadingObserver*, int operation, int value) override {
         operations.push_back({operation, value});
@@ -78,18 +79,13 @@ public:
     bool PickRecommendation(SideRecommendation&) override { return false; }
     void CloseRequested() override { ++closeRequests; }
 
-    int Count(int code) const {
-        return static_cast<int>(std::count_if(
-            sent.begin(), sent.end(), [code](const SmallMessage& m) { return m.code == code; }));
-    }
-
     ShownScreen screen;
     QList<int> storedPages;
     bool hasModel = true;
     int mode = 1;
     bool loggedIn = false, loginSucceeds = false, dialogAnswer = true;
     int logins = 0, closeRequests = 0;
-    std::vector<SmallMessage> sent;
+    RecordingRequests requests;
     std::vector<std::pair<int, int>> operations;
     QList<int> reloads, modesSet, dialogs;
     QStringList replies, tips, opened;
@@ -133,7 +129,7 @@ protected:
         bool rendered = false;
         auto c = QObject::connect(&window, &CShowContent::ScreenRendered, [&] { rendered = true; });
         window.OnOperationDone(3, 1);
-        ASSERT_TRUE(SpinUntil([&] { return rendered; }));
+        ASSERT_TRUE(PumpUntil([&] { return rendered; }, 20000));
         QObject::disconnect(c);
     }
 
@@ -144,7 +140,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -158,7 +154,7 @@ protected:
     TempHome home;
     QString db;
     FakeLink link;
-    NoticeRecorder notices;
+    MessageRecorder messages;
 };
 
 TEST_F(ShowContentTest, AScreenAtTheEdgeOfTheStoredPagesAsksForTheGap) {
@@ -170,34 +166,29 @@ TEST_F(ShowContentTest, AScreenAtTheEdgeOfTheStoredPagesAsksForTheGap) {
     EXPECT_TRUE(window->Button(3)->isEnabled());
     EXPECT_FALSE(window->Button(4)->isEnabled());
     EXPECT_EQ(Eval(*window, "document.links.length").toInt(), 1); // only "上一页"
-    ASSERT_EQ(link.Count(CDTReadNeedNext), 1);
-    EXPECT_EQ(link.Count(CDTReadPageNoRang), 0);
-    const SmallMessage& request = link.sent.back();
-    EXPECT_EQ(request.a, kFocus);
-    EXPECT_EQ(request.b, 20);
-    EXPECT_EQ(request.c, 30);
+    EXPECT_EQ(link.requests.calls, (std::vector<Request>{{Request::LaterPages, kFocus, 20, 30}}));
     EXPECT_EQ(window->Strip()->Core().Cells()[14], CellReading);
 
     // Rendering again sends nothing until the answer arrives; the answer looks again.
     Render(*window);
-    EXPECT_EQ(link.Count(CDTReadNeedNext), 1);
+    EXPECT_EQ(link.requests.Count(Request::LaterPages), 1);
     window->OnReadNeedNextAnswer(20);
-    EXPECT_EQ(link.Count(CDTReadNeedNext), 2);
+    EXPECT_EQ(link.requests.Count(Request::LaterPages), 2);
 }
 
 TEST_F(ShowContentTest, AScreenInTheMiddleAsksForItsPicturesFirst) {
     for (bool pictures : {true, false}) {
-        link.sent.clear();
+        link.requests.calls.clear();
         auto window = MakeWindow(true, pictures);
         SetScreen(5, 6, 4, 7);
         Render(*window);
-        EXPECT_EQ(link.Count(CDTReadPageNoRang), pictures ? 1 : 0);
-        if (pictures) {
-            EXPECT_EQ(link.sent.back().b, 5);
-            EXPECT_EQ(link.sent.back().c, 6);
-        }
+        EXPECT_EQ(link.requests.Count(Request::PageRange), pictures ? 1 : 0);
+        if (pictures)
+            EXPECT_EQ(link.requests.calls.back(), (Request{Request::PageRange, kFocus, 5, 6}));
         EXPECT_EQ(Eval(*window, "document.links.length").toInt(), 2);
-        EXPECT_EQ(link.Count(CDTReadNeedNext) + link.Count(CDTReadNeedLast), 0);
+        EXPECT_EQ(link.requests.Count(Request::LaterPages) +
+                      link.requests.Count(Request::EarlierPages),
+                  0);
     }
 }
 
@@ -323,7 +314,7 @@ TEST_F(ShowContentTest, KeysTurnTheScreens) {
     }
     // F5 is "立即刷新", which then waits for its answer.
     QTest::keyClick(window.get(), Qt::Key_F5);
-    EXPECT_EQ(link.Count(CDTRefresh), 1);
+    EXPECT_EQ(link.requests.Count(Request::Refresh), 1);
     EXPECT_FALSE(window->Button(1019)->isEnabled());
 }
 
@@ -347,7 +338,7 @@ TEST_F(ShowContentTest, NewPostsAreAppendedWithoutReloading) {
     int appended = 0;
     QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
     window->OnNewPages(kFocus, 40);
-    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return appended != 0; }, 20000));
     EXPECT_EQ(appended, 4);
     EXPECT_EQ(Headers(*window), 6);
     EXPECT_EQ(Eval(*window, "document.body.getAttribute('data-mark')").toString(),
@@ -394,17 +385,17 @@ TEST_F(ShowContentTest, RefreshNowComesBackOnTheAnswerOrAfterThirtySeconds) {
     QPushButton* refresh = window->Button(1019);
     refresh->click();
     EXPECT_FALSE(refresh->isEnabled());
-    EXPECT_EQ(link.Count(CDTRefresh), 1);
-    EXPECT_EQ(link.sent.back().a, kFocus);
+    EXPECT_EQ(link.requests.calls.back(), (Request{Request::Refresh, kFocus}));
+    EXPECT_EQ(link.requests.Count(Request::Refresh), 1);
     window->OnRefreshAnswer();
     EXPECT_TRUE(refresh->isEnabled());
 
     refresh->click();
     now += 30;
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SpinUntil([&] { return refresh->isEnabled(); }, 1500));
+    EXPECT_FALSE(PumpUntil([&] { return refresh->isEnabled(); }, 1500));
     now += 1;
-    EXPECT_TRUE(SpinUntil([&] { return refresh->isEnabled(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return refresh->isEnabled(); }, 5000));
 }
 
 TEST_F(ShowContentTest, ReplyPanelAndReplies) {
@@ -419,14 +410,19 @@ TEST_F(ShowContentTest, ReplyPanelAndReplies) {
     EXPECT_TRUE(window->Button(1016)->isVisible());
 
     window->Button(1016)->click();
-    EXPECT_EQ(notices.notices, QStringList{QStringLiteral("请在编辑框输入回复内容！")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("请在编辑框输入回复内容！")});
+    // The window's notices are the reader's message box, captioned as every other notice.
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, MessageNotice);
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("消息"));
+    EXPECT_EQ(messages.shown[0].parent, window.get());
 
     // Not logged in, and the login dialog closed without a login.
     window->ReplyEditor()->setPlainText(QString(5001, QChar(u'字')));
     EXPECT_EQ(window->ReplyEditor()->toPlainText().size(), 5000);
     window->Button(1016)->click();
     EXPECT_EQ(link.logins, 1);
-    EXPECT_EQ(link.Count(CDTLoginCancel), 1);
+    EXPECT_EQ(link.requests.Count(Request::LoginCancel), 1);
     EXPECT_TRUE(link.replies.isEmpty());
 
     link.loginSucceeds = true;
@@ -439,7 +435,7 @@ TEST_F(ShowContentTest, ReplyPanelAndReplies) {
     EXPECT_EQ(window->ReplyEditor()->toPlainText().size(), 5000);
     window->OnReplyAnswer(1, QStringLiteral("回复成功"));
     EXPECT_TRUE(window->ReplyEditor()->toPlainText().isEmpty());
-    EXPECT_EQ(notices.notices.mid(1), (QStringList{"回复失败", "回复成功"}));
+    EXPECT_EQ(messages.Texts().mid(1), (QStringList{"回复失败", "回复成功"}));
 }
 
 TEST_F(ShowContentTest, WithoutTheReplyModuleThePanelNeverOpens) {
@@ -498,7 +494,7 @@ TEST_F(ShowContentTest, ContextMenuItemsFillTheListsAndSwitchTheMode) {
             .toString();
     ASSERT_EQ(js, QStringLiteral("网友1"));
     ASSERT_TRUE(
-        SpinUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
+        PumpUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
     EXPECT_EQ(window->PostView()->selectedText(), QStringLiteral("网友1"));
 
     link.operations.clear();
@@ -506,7 +502,7 @@ TEST_F(ShowContentTest, ContextMenuItemsFillTheListsAndSwitchTheMode) {
     QStringList chosen;
     ReadSomeBodyList(db, 2, chosen);
     EXPECT_EQ(chosen, QStringList{QStringLiteral("网友1")});
-    EXPECT_EQ(notices.notices.last(), QStringLiteral("添加成功!"));
+    EXPECT_EQ(messages.Texts().last(), QStringLiteral("添加成功!"));
     EXPECT_TRUE(link.operations.empty()); // the mode stays
 
     window->RunMenuCommand(32783);
@@ -535,13 +531,13 @@ TEST_F(ShowContentTest, ARightClickWithoutSelectionShowsNoMenu) {
     QCoreApplication::sendEvent(input, &press);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     window->RunMenuCommand(32772);
-    EXPECT_EQ(notices.notices, QStringList{QStringLiteral("未选择任何文字！")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("未选择任何文字！")});
 }
 
 TEST_F(ShowContentTest, GoingToTheThreadAndClosing) {
     auto window = MakeWindow();
     window->Button(1018)->click(); // no catalogue row for the thread
-    EXPECT_EQ(notices.notices, QStringList{QStringLiteral("获取原始网页地址失败！")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("获取原始网页地址失败！")});
     EXPECT_TRUE(link.opened.isEmpty());
 
     window->Button(1017)->click();

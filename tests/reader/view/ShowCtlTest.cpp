@@ -4,6 +4,7 @@
 #include "tests/reader/view/ViewTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -63,7 +64,7 @@ protected:
         auto connection =
             QObject::connect(&view, &CShowCtl::DocumentLoaded, [&](bool) { loaded = true; });
         view.NavigateToShow();
-        ASSERT_TRUE(SpinUntil([&] { return loaded; }));
+        ASSERT_TRUE(PumpUntil([&] { return loaded; }, 20000));
         QObject::disconnect(connection);
         ASSERT_TRUE(Ready());
     }
@@ -74,7 +75,7 @@ protected:
             ready = r;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return ready;
     }
 
@@ -86,7 +87,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -98,7 +99,7 @@ protected:
             found = f;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return found;
     }
 
@@ -196,11 +197,13 @@ TEST_F(ShowCtlTest, PicturesFromTheHomeAreShown) {
     ASSERT_TRUE(image.save(home.File("Img/7 #1.png")));
     view.AppendPost({3, QStringLiteral("甲"), kTime, QStringLiteral("有图"), {}});
     ASSERT_TRUE(Insert(3, QStringLiteral("甲"), kTime, home.File("Img/7 #1.png")));
-    EXPECT_TRUE(SpinUntil([&] {
-        return Eval(QStringLiteral("(function(){var i=document.images[0];"
-                                   "return !!(i && i.complete && i.naturalWidth==40);})()"))
-            .toBool();
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Eval(QStringLiteral("(function(){var i=document.images[0];"
+                                       "return !!(i && i.complete && i.naturalWidth==40);})()"))
+                .toBool();
+        },
+        20000));
 }
 
 TEST_F(ShowCtlTest, ClickingALinkOpensNoWindowButNamesTheSentinel) {
@@ -222,7 +225,7 @@ TEST_F(ShowCtlTest, ClickingALinkOpensNoWindowButNamesTheSentinel) {
                           Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
     }
-    ASSERT_TRUE(SpinUntil([&] { return !requested.isEmpty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !requested.isEmpty(); }, 10000));
     EXPECT_TRUE(IsNextLinkAddress(requested)) << requested.toStdString();
     EXPECT_EQ(Eval(QStringLiteral("location.protocol")).toString(), QStringLiteral("file:"));
 }

@@ -1,8 +1,11 @@
 #include "reader/view/CStateCtl.h"
 #include "reader/view/CStateDlg.h"
+#include "tests/reader/reading/RecordingRequests.h"
 #include "tests/reader/view/ViewTestSupport.h"
 
 #include "skin/CTransparentStatic.h"
+#include "tests/support/PageRange.h"
+#include <QCoreApplication>
 #include <QImage>
 
 #include <QLabel>
@@ -13,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingSink : public ServerRequestSink {
-public:
-    void QueueSmall(const SmallMessage& message) override { sent.push_back(message); }
-    std::vector<SmallMessage> sent;
-};
-
-QList<int> PagesTo(int last) {
-    QList<int> pages;
-    for (int p = 1; p <= last; ++p)
-        pages.append(p);
-    return pages;
-}
 
 void Click(QWidget* widget, QPoint point) {
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
@@ -51,13 +41,13 @@ protected:
                          [this](int page) { reads.push_back(page); });
         strip.show();
     }
-    RecordingSink sink;
+    RecordingRequests sink;
     CStateDlg strip{42, &sink};
     std::vector<int> reads;
 };
 
 TEST_F(StateDlgTest, LabelAndButtonsOfTheLastGroup) {
-    strip.RefreshForScreen(PagesTo(450), 430, 430);
+    strip.RefreshForScreen(PageRange(1, 450), 430, 430);
     EXPECT_EQ(strip.Label()->text(), QStringLiteral("401页-450页"));
     EXPECT_TRUE(strip.GroupButton(CStateCore::First)->isEnabled());
     EXPECT_TRUE(strip.GroupButton(CStateCore::Previous)->isEnabled());
@@ -80,12 +70,8 @@ TEST_F(StateDlgTest, ClicksReadStoredPagesAndFetchMissingOnes) {
     Click(strip.Cells(), CellCentre(9)); // page 10, after the last stored page
     Click(strip.Cells(), {200, 3});      // the border: no cell
     EXPECT_EQ(reads, std::vector<int>{1});
-    ASSERT_EQ(sink.sent.size(), 2u);
-    EXPECT_EQ(sink.sent[0].code, CDTUserSet);
-    EXPECT_EQ(sink.sent[0].a, 42);
-    EXPECT_EQ(sink.sent[0].b, 3);
-    EXPECT_EQ(sink.sent[0].c, 3);
-    EXPECT_EQ(sink.sent[1].b, 10);
+    EXPECT_EQ(sink.calls, (std::vector<Request>{{Request::ChosenPage, 42, 3, 3},
+                                                {Request::ChosenPage, 42, 10, 10}}));
     EXPECT_EQ(states, (std::vector<int>{CellStored, CellReading, CellMissing, CellBeyondLast}));
 }
 

@@ -2,8 +2,8 @@
 // forums, one answering every request two bytes a second.
 #include "server/fetch/DirectFetcher.h"
 #include "server/fetch/FetchThreads.h"
-#include "tests/demo-forum/DemoForumProcess.h"
 #include "tests/server/fetch/FetchMachineryTest.h"
+#include "tests/support/DemoForumProcess.h"
 
 #include <QElapsedTimer>
 

@@ -1,0 +1,33 @@
+#include "reader/ui/ShowMessage.h"
+
+#include "reader/ui/CMsgBoxDlg.h"
+
+namespace {
+
+// The test seam; the user-interface thread's alone.
+MessageFunction& seam() {
+    static MessageFunction value;
+    return value;
+}
+
+} // namespace
+
+MessageFunction SetMessageSeam(MessageFunction value) {
+    MessageFunction previous = std::move(seam());
+    seam() = std::move(value);
+    return previous;
+}
+
+int ShowMessage(int kind, QWidget* parent, const QString& text, const QString& caption) {
+    const QString shownCaption = caption.isEmpty() ? QStringLiteral("消息") : caption;
+    if (seam())
+        return seam()(kind, parent, text, shownCaption);
+    CMsgBoxDlg box(parent);
+    box.SetMessage(kind, text, shownCaption);
+    if (kind == MessageNotice || kind == MessageOkCancel) {
+        box.SetOkCancelTexts(QStringLiteral("确定"), QStringLiteral("取消"));
+    } else if (kind == MessageQuestion) {
+        box.SetYesNoTexts(QStringLiteral("是"), QStringLiteral("否"));
+    }
+    return box.exec();
+}

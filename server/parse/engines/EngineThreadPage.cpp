@@ -1,0 +1,52 @@
+#include "server/parse/engines/EngineThreadPage.h"
+
+#include "server/parse/engines/EngineMarkup.h"
+#include "server/parse/engines/EnginePageParts.h"
+
+bool ParseEngineThreadDocument(ForumEngine engine, const DocumentPtr& document,
+                               const QString& address, EngineThreadPage* page) {
+    if (!document || !page)
+        return false;
+    switch (engine) {
+    case ForumEngine::Discuz:
+        return ParseDiscuzThreadPage(document, address, page);
+    case ForumEngine::XenForo:
+        return ParseXenForoThreadPage(document, address, page);
+    case ForumEngine::Phpbb:
+        return ParsePhpbbThreadPage(document, address, page);
+    case ForumEngine::Discourse:
+        return false; // its pages are JSON
+    }
+    return false;
+}
+
+bool ParseEngineThreadPage(ForumEngine engine, const QByteArray& bytes, const QString& address,
+                           EngineThreadPage* page) {
+    if (!page)
+        return false;
+    if (engine == ForumEngine::Discourse)
+        return ParseDiscourseTopic(bytes, address, page);
+    return ParseEngineThreadDocument(engine, BuildEngineDocument(bytes, address), address, page);
+}
+
+void FillPageAddresses(const QString& threadAddress, int postsPerPage, ParsedPageInfo* info) {
+    info->firstPageAddress.clear();
+    info->prevPageAddress.clear();
+    info->nextPageAddress.clear();
+    info->lastPageAddress.clear();
+    const auto thread = RecogniseThreadAddress(threadAddress);
+    if (!thread)
+        return;
+    auto pageAddress = [&](int page) { return ThreadPageAddress(*thread, page, postsPerPage); };
+    info->firstPageAddress = pageAddress(1);
+    info->lastPageAddress = pageAddress(info->pageCount);
+    if (info->currentPage > 1)
+        info->prevPageAddress = pageAddress(info->currentPage - 1);
+    if (info->currentPage < info->pageCount)
+        info->nextPageAddress = pageAddress(info->currentPage + 1);
+}
+
+QString CanonicalOf(const QString& address, ForumEngine engine) {
+    const auto thread = RecogniseThreadAddress(address);
+    return thread && thread->engine == engine ? thread->canonical : QString();
+}
