@@ -86,7 +86,7 @@ const char* signalName(int signal) {
 }
 
 bool writeDump(int signal, siginfo_t* info) {
-    const int fd = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     writeText(fd, "Quillmere crash report\nsignal: ");

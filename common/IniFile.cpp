@@ -1,7 +1,8 @@
 #include "common/IniFile.h"
 
+#include "common/ReplacingFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -122,9 +123,5 @@ bool IniFile::WriteText(const QString& section, const QString& key, const QStrin
             lines.insert(sectionEnd, newLine);
         }
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return ReplaceFileContents(path_, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }

@@ -1,9 +1,8 @@
 #include "common/Log.h"
 
 #include "common/ProgramDirectory.h"
+#include "common/ReplacingFile.h"
 #include "common/Utilities.h"
-
-#include <QSaveFile>
 
 #include <ctime>
 #include <deque>
@@ -86,10 +85,6 @@ void LogFormat(int level, const char* format, int first, int second) {
 }
 
 bool WriteLogFile(const QString& fileName) {
-    // Written beside and renamed into place, so whoever sees the file sees all of it.
-    QSaveFile file(JoinPath(ProgramDirectory(), fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     {
         std::lock_guard lock(store().mutex);
@@ -98,7 +93,8 @@ bool WriteLogFile(const QString& fileName) {
             bytes += '\n';
         }
     }
-    return file.write(bytes) == bytes.size() && file.commit();
+    // Written beside and renamed into place, so whoever sees the file sees all of it.
+    return ReplaceFileContents(JoinPath(ProgramDirectory(), fileName), bytes);
 }
 
 QList<LogEntry> LogEntries() {

@@ -26,21 +26,7 @@
 #include <cstdio>
 
 void CQuillmereApp::PurgeTemporaryFollows() {
-    QList<FollowRecord> follows;
-    if (!ListFollowedThreads(follows))
-        return;
-    for (const FollowRecord& follow : follows) {
-        if (follow.deleteFocus == 0)
-            continue;
-        if (!follow.dbFileName.isEmpty()) {
-            const QString path = follow.dbFileName.startsWith(QLatin1Char('/'))
-                                     ? follow.dbFileName
-                                     : JoinPath(ProgramDirectory(), follow.dbFileName);
-            if (QFile::exists(path) && !QFile::remove(path))
-                Log(QStringLiteral("Purge could not delete ") + path, LogWarn);
-        }
-        DeleteFollowedThread(follow.focusPageNo);
-    }
+    PurgeDeletedFollows();
 }
 
 void CQuillmereApp::ClearPictureDirectory() {

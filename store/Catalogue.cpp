@@ -1,8 +1,10 @@
 #include "store/Catalogue.h"
 
+#include "common/Log.h"
 #include "common/Utilities.h"
 #include "store/DbAccess.h"
 #include "store/SqlText.h"
+#include "store/ThreadDatabase.h"
 
 #include <ctime>
 
@@ -110,6 +112,22 @@ bool SetNotifyDelTime(const QString& timeText, int focusPageNo) {
 
 bool DeleteFollowedThread(int focusPageNo) {
     return Execute(FormatSql("delete from WebpageBaseInfo where FocusPageNo=%d;", {focusPageNo}));
+}
+
+void PurgeDeletedFollows() {
+    QList<FollowRecord> follows;
+    if (ListFollowedThreads(follows)) {
+        for (const FollowRecord& follow : follows) {
+            if (follow.deleteFocus == 0)
+                continue;
+            if (!follow.dbFileName.isEmpty() && !RemoveThreadDatabase(follow.dbFileName)) {
+                Log(QStringLiteral("Purge could not delete ") + follow.dbFileName, LogWarn);
+                continue; // kept in the catalogue, so the next start tries again
+            }
+            DeleteFollowedThread(follow.focusPageNo);
+        }
+    }
+    RemoveOrphanLockFiles();
 }
 
 bool ListFrontPageItems(QList<FocusItem>& items) {

@@ -49,5 +49,9 @@ bool MarkFollowDeleted(int focusPageNo);
 bool MarkFollowPermanent(int focusPageNo);
 bool SetNotifyDelTime(const QString& timeText, int focusPageNo);
 bool DeleteFollowedThread(int focusPageNo);
+// Removes the follows marked temporary or deleted, each with its thread file and that file's
+// lock file, then the lock files of thread files that are gone. Run at the reader's start,
+// before the server.
+void PurgeDeletedFollows();
 // The recommendations in their stored order.
 bool ListFrontPageItems(QList<FocusItem>& items);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <QHash>
 
@@ -336,6 +337,20 @@ bool RemoveThreadDatabase(const QString& dbFile) {
     if (removed)
         QFile::remove(lockPath);
     return removed;
+}
+
+void RemoveOrphanLockFiles() {
+    // Only names this program gives thread files: other lock files belong to files elsewhere.
+    static const QRegularExpression threadFile(QStringLiteral("^\\d+-\\d{8}-\\d{6}\\.db$"));
+    const QDir folder(LockDirectory());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!threadFile.match(name).hasMatch() || QFile::exists(DatabasePath(name)))
+            continue;
+        const QString lockPath = folder.filePath(name);
+        FileLock lock;
+        if (lock.Lock(lockPath, 0) && !QFile::exists(DatabasePath(name)))
+            QFile::remove(lockPath);
+    }
 }
 
 bool SaveImageInfo(const QString& dbFile, const QList<ThreadPicture>& pictures) {

@@ -39,6 +39,8 @@ bool SavePage(const QString& dbFile, const QList<ThreadPost>& posts, int pageNo,
               const QString& pageUrl);
 // Removes a thread file with its lock file, under its lock; true when the file is gone.
 bool RemoveThreadDatabase(const QString& dbFile);
+// Removes the lock files of thread files that no longer exist (one that is held is left).
+void RemoveOrphanLockFiles();
 // Which post shows which picture.
 bool SaveImageInfo(const QString& dbFile, const QList<ThreadPicture>& pictures);
 // One row per new picture address, waiting for its download; known addresses keep theirs.

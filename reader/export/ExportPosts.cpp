@@ -1,13 +1,13 @@
 #include "reader/export/ExportPosts.h"
 
 #include "common/Log.h"
+#include "common/ReplacingFile.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "reader/export/PageSpans.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
 
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -15,11 +15,43 @@
 namespace {
 
 // Longest file name (in bytes) the usual Linux file systems take.
-constexpr int kMaxFileNameBytes = 255;
+constexpr qsizetype kMaxFileNameBytes = 255;
+constexpr qsizetype kTemporarySuffixBytes = 7;
+constexpr char32_t kReplacement = 0xFFFD;
 
-bool WriteText(QSaveFile& file, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size();
+// Characters that file managers and shells treat as separators or patterns.
+bool IsForbiddenInName(char32_t cp) {
+    switch (cp) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters that would hide or disguise a name where it is shown: controls (NUL too), line
+// and paragraph separators, and the marks that reorder text (a reversed "txt.exe").
+bool IsUnsafeInName(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        return true;
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029;
+}
+
+qsizetype Utf8Length(char32_t cp) {
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+bool WriteText(ReplacingFile& file, const QString& text) {
+    return file.Write(text.toUtf8());
 }
 
 } // namespace
@@ -29,16 +61,37 @@ QString ExportFileName(const QString& title, int focusPageNo, ExportKind kind) {
 }
 
 QString ExportFileName(const QString& title, int focusPageNo, const QString& extension) {
-    QString base = RemoveForbiddenFileChars(title);
+    // Room for a writer's temporary suffix (".XXXXXX") besides the extension, so that a name
+    // cut to the limit can still be written again over an earlier export.
+    const qsizetype room = kMaxFileNameBytes - kTemporarySuffixBytes - extension.toUtf8().size();
+    QString base;
+    qsizetype bytes = 0;
+    const QChar* data = title.constData();
+    const qsizetype size = title.size();
+    for (qsizetype i = 0; i < size;) {
+        char32_t cp = data[i].unicode();
+        qsizetype units = 1;
+        if (data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(data[i], data[i + 1]);
+            units = 2;
+        } else if (data[i].isSurrogate()) {
+            cp = kReplacement; // a lone half of a pair has no bytes of its own in a name
+        }
+        i += units;
+        if (IsForbiddenInName(cp))
+            continue;
+        if (base.isEmpty() && cp == '.')
+            continue; // no hidden file, no "." or ".."
+        if (IsUnsafeInName(cp))
+            cp = '_';
+        const qsizetype length = Utf8Length(cp);
+        if (bytes + length > room)
+            break;
+        bytes += length;
+        base += QString::fromUcs4(&cp, 1);
+    }
     if (base.isEmpty())
         base = QString::number(focusPageNo);
-    const int room = kMaxFileNameBytes - static_cast<int>(extension.size());
-    while (base.toUtf8().size() > room) {
-        qsizetype cut = base.size() - 1;
-        if (cut > 0 && base[cut].isLowSurrogate())
-            --cut;
-        base.truncate(cut);
-    }
     return base + extension;
 }
 
@@ -52,9 +105,9 @@ int ExportPosts(ExportKind kind, const QStringList& authors, int focusPageNo, in
     const int totalPages = plan.totalPages;
 
     const QString path = JoinPath(folder, ExportFileName(follow.webpageName, focusPageNo, kind));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log(QStringLiteral("export file not created: ") + path, LogError);
+    ReplacingFile file(path);
+    if (!file.Open()) {
+        Log(QStringLiteral("export file not created: ") + file.ErrorString(), LogError);
         return 0;
     }
     const ExportFormat format(kind, Hosts().makerSite);
@@ -67,7 +120,6 @@ int ExportPosts(ExportKind kind, const QStringList& authors, int focusPageNo, in
     QList<ThreadPost> posts;
     for (const PageSpan& span : spans) {
         if (!ReadWebpageFromDB(follow.dbFileName, span.from, span.to, posts)) {
-            file.cancelWriting();
             return 0;
         }
         for (const ThreadPost& post : posts) {
@@ -77,8 +129,7 @@ int ExportPosts(ExportKind kind, const QStringList& authors, int focusPageNo, in
             ++kept;
         }
         if (!WriteText(file, text)) {
-            file.cancelWriting();
-            Log(QStringLiteral("export file not written: ") + path, LogError);
+            Log(QStringLiteral("export file not written: ") + file.ErrorString(), LogError);
             return 0;
         }
         text.clear();
@@ -87,8 +138,8 @@ int ExportPosts(ExportKind kind, const QStringList& authors, int focusPageNo, in
             progress(std::min(pagesDone, totalPages - 1), totalPages);
     }
     format.AppendTail(text);
-    if (!WriteText(file, text) || !file.commit()) {
-        Log(QStringLiteral("export file not written: ") + path, LogError);
+    if (!WriteText(file, text) || !file.Commit()) {
+        Log(QStringLiteral("export file not written: ") + file.ErrorString(), LogError);
         return 0;
     }
     if (progress)

@@ -10,9 +10,10 @@
 // when the export completes.
 using ExportProgress = std::function<void(int done, int total)>;
 
-// The file name of a thread's export: the title without \ / : * ? " < > |, then the extension.
-// A title that is empty after that is replaced by the follow number; a name too long for the
-// file system is cut (at whole characters) so that it can be created.
+// The file name of a thread's export: the title without \ / : * ? " < > | and leading dots,
+// control and text-direction characters replaced by "_", then the extension. A title that is
+// empty after that is replaced by the follow number; a name too long for the file system is
+// cut at whole characters, leaving room for a temporary suffix. Linear in the title's length.
 QString ExportFileName(const QString& title, int focusPageNo, ExportKind kind);
 // The same with the extension given (".epub").
 QString ExportFileName(const QString& title, int focusPageNo, const QString& extension);

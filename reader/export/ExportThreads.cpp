@@ -1,5 +1,7 @@
 #include "reader/export/ExportThreads.h"
 
+#include "common/ReplacingFile.h"
+#include "common/Utilities.h"
 #include "reader/export/ExportEpub.h"
 #include "store/ThreadDatabase.h"
 
@@ -10,8 +12,8 @@ using ThreadWriter =
     std::function<int(const QStringList& authors, int focusPageNo, int firstPage, int lastPage,
                       const QString& folder, const ExportProgress& progress)>;
 
-void ExportThreadFiles(const ThreadWriter& write, const QList<FollowRecord>& selected,
-                       const ExportSeams& seams) {
+void ExportThreadFiles(const ThreadWriter& write, const QString& extension,
+                       const QList<FollowRecord>& selected, const ExportSeams& seams) {
     QString folder;
     for (const FollowRecord& row : selected) {
         const int focusPageNo = row.focusPageNo;
@@ -28,6 +30,15 @@ void ExportThreadFiles(const ThreadWriter& write, const QList<FollowRecord>& sel
         const std::optional<ExportRange> range = seams.chooseRange(follow);
         if (!range)
             continue;
+        // A link or anything but a regular file under the name is never replaced (the writer
+        // refuses it too); the user hears why rather than a count of nothing.
+        const QString path =
+            JoinPath(folder, ExportFileName(follow.webpageName, focusPageNo, extension));
+        if (!RefusedTarget(path).isEmpty()) {
+            seams.notify(QStringLiteral("导出失败：%1 不是普通文件（可能是符号链接），没有覆盖。")
+                             .arg(path));
+            continue;
+        }
         QStringList authors;
         if (range->starterOnly)
             authors.append(follow.webpageAuthor);
@@ -53,11 +64,11 @@ void ExportThreadText(ExportKind kind, const QList<FollowRecord>& selected,
                const QString& folder, const ExportProgress& progress) {
             return ExportPosts(kind, authors, focusPageNo, firstPage, lastPage, folder, progress);
         },
-        selected, seams);
+        ExportFormat(kind, QString()).Extension(), selected, seams);
 }
 
 void ExportThreadEpub(const QList<FollowRecord>& selected, const ExportSeams& seams) {
-    ExportThreadFiles(ExportEpub, selected, seams);
+    ExportThreadFiles(ExportEpub, QStringLiteral(".epub"), selected, seams);
 }
 
 void ExportThreadPictures(const QList<FollowRecord>& selected, const ExportSeams& seams) {

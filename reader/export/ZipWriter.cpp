@@ -6,25 +6,25 @@
 
 namespace {
 
-// minizip writes through these into the QSaveFile, so the archive goes to a temporary file first.
+// minizip writes through these into the writer's temporary file, so the archive appears only whole.
 voidpf OpenStream(voidpf opaque, const void*, int) {
     return opaque;
 }
 uLong ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
-    const qint64 n = static_cast<QSaveFile*>(stream)->read(static_cast<char*>(buffer),
-                                                           static_cast<qint64>(size));
+    const qint64 n =
+        static_cast<QFile*>(stream)->read(static_cast<char*>(buffer), static_cast<qint64>(size));
     return n < 0 ? 0 : static_cast<uLong>(n);
 }
 uLong WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
-    const qint64 n = static_cast<QSaveFile*>(stream)->write(static_cast<const char*>(buffer),
-                                                            static_cast<qint64>(size));
+    const qint64 n = static_cast<QFile*>(stream)->write(static_cast<const char*>(buffer),
+                                                        static_cast<qint64>(size));
     return n < 0 ? 0 : static_cast<uLong>(n);
 }
 ZPOS64_T TellStream(voidpf, voidpf stream) {
-    return static_cast<ZPOS64_T>(static_cast<QSaveFile*>(stream)->pos());
+    return static_cast<ZPOS64_T>(static_cast<QFile*>(stream)->pos());
 }
 long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* file = static_cast<QSaveFile*>(stream);
+    auto* file = static_cast<QFile*>(stream);
     qint64 target = static_cast<qint64>(offset);
     if (origin == ZLIB_FILEFUNC_SEEK_CUR)
         target += file->pos();
@@ -33,10 +33,10 @@ long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return file->seek(target) ? 0 : -1;
 }
 int CloseStream(voidpf, voidpf) {
-    return 0; // the QSaveFile is committed or cancelled by its owner
+    return 0; // the file is committed or cancelled by its owner
 }
 int StreamError(voidpf, voidpf stream) {
-    return static_cast<QSaveFile*>(stream)->error() == QFileDevice::NoError ? 0 : 1;
+    return static_cast<QFile*>(stream)->error() == QFileDevice::NoError ? 0 : 1;
 }
 
 // Without zip64 records an archive must stay below 4 GB; the margin leaves room for the
@@ -60,13 +60,12 @@ ZipWriter::ZipWriter(const QString& path) : file_(path), dosTime_(DosTime({})) {
 ZipWriter::~ZipWriter() {
     if (zip_)
         zipClose(static_cast<zipFile>(zip_), nullptr);
-    if (file_.isOpen())
-        file_.cancelWriting();
+    file_.Cancel();
 }
 
 bool ZipWriter::Open() {
-    if (!file_.open(QIODevice::WriteOnly)) {
-        Log(QStringLiteral("zip file not created: ") + file_.fileName(), LogError);
+    if (!file_.Open()) {
+        Log(QStringLiteral("zip file not created: ") + file_.ErrorString(), LogError);
         return false;
     }
     zlib_filefunc64_def io{};
@@ -77,10 +76,10 @@ bool ZipWriter::Open() {
     io.zseek64_file = SeekStream;
     io.zclose_file = CloseStream;
     io.zerror_file = StreamError;
-    io.opaque = &file_;
+    io.opaque = &file_.Device();
     zip_ = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &io);
     if (!zip_) {
-        file_.cancelWriting();
+        file_.Cancel();
         return false;
     }
     return true;
@@ -93,9 +92,9 @@ void ZipWriter::SetEntryTime(const QDateTime& time) {
 bool ZipWriter::Add(const QString& name, const QByteArray& data, bool store) {
     if (!zip_ || failed_)
         return false;
-    if (file_.pos() + data.size() > kMaxArchiveBytes) {
+    if (file_.Device().pos() + data.size() > kMaxArchiveBytes) {
         failed_ = true;
-        Log(QStringLiteral("zip file too large: ") + file_.fileName(), LogError);
+        Log(QStringLiteral("zip file too large: ") + file_.FileName(), LogError);
         return false;
     }
     zip_fileinfo info{};
@@ -112,7 +111,7 @@ bool ZipWriter::Add(const QString& name, const QByteArray& data, bool store) {
     if (rc != ZIP_OK || closed != ZIP_OK) {
         failed_ = true;
         Log(QStringLiteral("zip entry not written: ") + name + QStringLiteral(" in ") +
-                file_.fileName(),
+                file_.FileName(),
             LogError);
         return false;
     }
@@ -124,10 +123,11 @@ bool ZipWriter::Commit() {
         return false;
     const int rc = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    if (failed_ || rc != ZIP_OK || !file_.commit()) {
-        if (file_.isOpen())
-            file_.cancelWriting();
-        Log(QStringLiteral("zip file not written: ") + file_.fileName(), LogError);
+    if (failed_ || rc != ZIP_OK || !file_.Commit()) {
+        file_.Cancel();
+        Log(QStringLiteral("zip file not written: ") +
+                (file_.ErrorString().isEmpty() ? file_.FileName() : file_.ErrorString()),
+            LogError);
         return false;
     }
     return true;

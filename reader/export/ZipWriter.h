@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/ReplacingFile.h"
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
+
 #include <QString>
 
 // Writes a zip archive entry by entry through minizip. The archive replaces a file of the same
@@ -24,10 +25,10 @@ public:
     // Finishes the archive and puts it in place.
     bool Commit();
 
-    QString Path() const { return file_.fileName(); }
+    QString Path() const { return file_.FileName(); }
 
 private:
-    QSaveFile file_;
+    ReplacingFile file_;
     void* zip_ = nullptr;
     unsigned long dosTime_ = 0;
     bool failed_ = false;

@@ -34,6 +34,24 @@ private:
     bool held_;
 };
 
+// A picture counted for its host by PopDirect, given back on every way out.
+class PictureHostClaim {
+public:
+    PictureHostClaim(FetchQueues& queues, const WebpageInfo& request)
+        : queues_(queues),
+          address_(request.task.type == TaskPicture ? request.address : QString()) {}
+    ~PictureHostClaim() {
+        if (!address_.isEmpty())
+            queues_.PictureDone(address_);
+    }
+    PictureHostClaim(const PictureHostClaim&) = delete;
+    PictureHostClaim& operator=(const PictureHostClaim&) = delete;
+
+private:
+    FetchQueues& queues_;
+    QString address_;
+};
+
 } // namespace
 
 void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
@@ -79,12 +97,15 @@ void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idle
             PictureSlot slot(queues);
             WebpageInfo request;
             if (queues.PopDirect(&request, slot.Held())) {
+                const PictureHostClaim claim(queues, request);
                 if (request.task.type != TaskPicture)
                     slot.Release();
                 ProcessDirectRequest(queues, threads, request, workBuffer);
             } else if (slot.Held()) {
                 slot.Release();
-                queues.direct.WaitForWork(idleMs);
+                // Pictures of hosts at their share are not work for this thread: it waits
+                // for a page, another host's picture, or a picture to finish.
+                queues.WaitForDirectWork(idleMs);
             } else {
                 queues.WaitForDirectPage(idleMs);
             }

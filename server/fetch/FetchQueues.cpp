@@ -11,6 +11,12 @@ bool IsLogin(const WebpageInfo& request) {
     return request.task.type == TaskLogin;
 }
 
+// The host (with its port) a picture is counted for.
+QString PictureHostOf(const QString& address) {
+    FetchTarget target;
+    return SplitFetchAddress(address, &target) ? target.host : address;
+}
+
 } // namespace
 
 void FetchQueues::SetPictureStore(DownloadHandler store) {
@@ -90,10 +96,43 @@ void FetchQueues::PromotePictures(const QStringList& addresses) {
     direct.Promote(addresses);
 }
 
+bool FetchQueues::ClaimPictureHost(const WebpageInfo& request) {
+    if (request.task.type != TaskPicture)
+        return false;
+    std::lock_guard lock(hostsMutex_);
+    int& count = picturesPerHost_[PictureHostOf(request.address)];
+    if (count >= kPicturesPerHost)
+        return false;
+    ++count;
+    return true;
+}
+
+bool FetchQueues::PictureHostHasRoom(const WebpageInfo& request) const {
+    std::lock_guard lock(hostsMutex_);
+    const auto it = picturesPerHost_.find(PictureHostOf(request.address));
+    return it == picturesPerHost_.end() || it->second < kPicturesPerHost;
+}
+
+void FetchQueues::PictureDone(const QString& address) {
+    {
+        std::lock_guard lock(hostsMutex_);
+        const auto it = picturesPerHost_.find(PictureHostOf(address));
+        if (it != picturesPerHost_.end() && --it->second <= 0)
+            picturesPerHost_.erase(it);
+    }
+    direct.WakeAll();
+}
+
 bool FetchQueues::PopDirect(WebpageInfo* request, bool mayTakePicture) {
     if (!direct.MayHaveWork())
         return false;
-    if (!direct.Take(request, IsNotPicture, mayTakePicture))
+    // Take stops at the first request the chooser accepts, so a host is counted only for the
+    // picture actually taken.
+    if (!direct.Take(request, IsNotPicture, false) &&
+        (!mayTakePicture ||
+         !direct.Take(
+             request, [this](const WebpageInfo& queued) { return ClaimPictureHost(queued); },
+             false)))
         return false;
     Log(QStringLiteral("PopWebpageInfoDirect   ") + request->address);
     return true;
@@ -101,6 +140,14 @@ bool FetchQueues::PopDirect(WebpageInfo* request, bool mayTakePicture) {
 
 bool FetchQueues::WaitForDirectPage(int milliseconds) {
     return direct.WaitForMatch(IsNotPicture, milliseconds);
+}
+
+bool FetchQueues::WaitForDirectWork(int milliseconds) {
+    return direct.WaitForMatch(
+        [this](const WebpageInfo& queued) {
+            return IsNotPicture(queued) || PictureHostHasRoom(queued);
+        },
+        milliseconds);
 }
 
 bool FetchQueues::PopBrowser(WebpageInfo* request) {

@@ -6,7 +6,12 @@
 
 #include <QStringList>
 
+#include <map>
 #include <mutex>
+
+// Pictures downloaded from one host at the same time: a host that answers slowly holds no
+// more fetch threads than this, so other hosts' pictures keep arriving.
+inline constexpr int kPicturesPerHost = 2;
 
 // What the fetch threads share: the three queues of network work, the picture store that
 // every picture request carries, the limits of the direct fetch threads and their picture
@@ -50,10 +55,16 @@ public:
     void PromotePictures(const QStringList& addresses);
 
     // Pages before pictures: the first request that is not a picture, else (when
-    // `mayTakePicture`) the first picture.
+    // `mayTakePicture`) the first picture whose host downloads fewer than kPicturesPerHost
+    // now. A picture taken counts for its host until PictureDone.
     bool PopDirect(WebpageInfo* request, bool mayTakePicture = true);
+    // A picture taken by PopDirect has finished (stored, failed or dropped); wakes the threads
+    // that waited for its host.
+    void PictureDone(const QString& address);
     // Waits until a request other than a picture is queued (or the time is up).
     bool WaitForDirectPage(int milliseconds);
+    // Waits until a request is queued that PopDirect would take with a picture slot.
+    bool WaitForDirectWork(int milliseconds);
     bool PopBrowser(WebpageInfo* request);
     // The first login request, leaving the others in place.
     bool PopBrowserLogin(WebpageInfo* request);
@@ -67,7 +78,15 @@ public:
     void Stop();
 
 private:
+    // Counts a picture for its host when the host has room; called under the direct queue's
+    // lock, so the count and the take are one step.
+    bool ClaimPictureHost(const WebpageInfo& request);
+    bool PictureHostHasRoom(const WebpageInfo& request) const;
+
     mutable std::mutex mutex_; // guards the picture store and the limits
     DownloadHandler pictureStore_;
     FetchLimits limits_;
+    // Taken after the direct queue's lock, never before it.
+    mutable std::mutex hostsMutex_;
+    std::map<QString, int> picturesPerHost_; // pictures downloading now, by host
 };

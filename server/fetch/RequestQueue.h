@@ -22,8 +22,9 @@ public:
     bool PushUnlessQueued(const WebpageInfo& request, bool atFront,
                           const std::function<bool(const WebpageInfo&)>& queued);
 
-    // Takes the first request for which `choose` returns true. When `fallbackToFirst` is set
-    // and none matches, takes the first request. Clears the flag when the queue is found or
+    // Takes the first request for which `choose` returns true (`choose` is called in queue
+    // order under the lock and not again after it accepted one). When `fallbackToFirst` is
+    // set and none matches, takes the first request. Clears the flag when the queue is found or
     // left empty.
     bool Take(WebpageInfo* request, const std::function<bool(const WebpageInfo&)>& choose,
               bool fallbackToFirst);

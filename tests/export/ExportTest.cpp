@@ -1,10 +1,15 @@
+#include "reader/export/ExportEpub.h"
 #include "reader/export/ExportThreads.h"
 #include "store/ThreadDatabase.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/support/SharedFolderLink.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -113,20 +118,151 @@ TEST(ExportFileNameTest, ForbiddenCharactersEmptyAndOverlongTitles) {
     for (const Case& c : cases)
         EXPECT_EQ(ExportFileName(U(c.title), 77, c.kind), U(c.expected)) << c.title;
 
-    // 100 Chinese characters are 300 bytes: cut to the 255 a file name may have, whole
-    // characters only, also for characters outside the basic plane.
+    // 100 Chinese characters are 300 bytes: cut to the 255 a file name may have less room for
+    // a temporary suffix, whole characters only, also for characters outside the basic plane.
     const QString longTitle = QString(100, QChar(0x4e2d));
     const QString name = ExportFileName(longTitle, 1, ExportKind::Html);
-    EXPECT_LE(name.toUtf8().size(), 255);
+    EXPECT_LE(name.toUtf8().size(), 248);
     EXPECT_GT(name.toUtf8().size(), 245);
     EXPECT_TRUE(name.endsWith(QLatin1String(".html")));
     QString wide;
     for (int i = 0; i < 70; ++i)
         wide += QString::fromUcs4(U"\U0001F600");
     const QString cut = ExportFileName(wide, 1, ExportKind::Text);
-    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_LE(cut.toUtf8().size(), 248);
     EXPECT_FALSE(cut.contains(QChar(0xFFFD)));
-    EXPECT_EQ(cut.toUcs4().size(), 62 + 4);
+    EXPECT_EQ(cut.toUcs4().size(), 61 + 4);
+}
+
+// Titles as a hostile forum may send them. Each is exported twice into the same folder: the
+// second export replaces the first under the same safe name.
+TEST(ExportFileNameTest, AnyTitleGivesOneSafeNameThatCanBeExportedAgain) {
+    struct Case {
+        const char* name;
+        QString title;
+        QString expected; // empty: only the general rules are checked
+    };
+    QString huge;
+    huge.reserve(1900000);
+    for (int i = 0; i < 1900000; ++i)
+        huge += QChar(i % 7 == 0 ? 0x0041 : 0x4e2d);
+    const Case cases[] = {
+        {"1.9 million characters", huge, {}},
+        {"247 bytes", QString(247, QLatin1Char('a')), {}},
+        {"83 Chinese characters, 249 bytes", QString(83, QChar(0x4e2d)), {}},
+        {"NUL inside", QString::fromUtf8("前\0后", 7), U("前_后.txt")},
+        {"line feed, carriage return, escape, delete", QString::fromUtf8("a\nb\rc\x1b[31md\x7f"),
+         U("a_b_c_[31md_.txt")},
+        {"bidi override hides the real extension", QString::fromUtf8("photo\u202Egpj.exe"),
+         U("photo_gpj.exe.txt")},
+        {"isolates and marks", QString::fromUtf8("\u2066x\u2069\u200Fy\u061C"), U("_x__y_.txt")},
+        {"dot dot", U(".."), U("5.txt")},
+        {"leading dots and slashes", U("../../etc/passwd"), U("etcpasswd.txt")},
+        {"backslashes and a drive", U("C:\\Windows\\x"), U("CWindowsx.txt")},
+        {"dots inside stay", U("a..b."), U("a..b..txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportHome home;
+        // The catalogue keeps no title with a NUL; its name is still made safely.
+        const bool storable = !c.title.contains(QChar(0));
+        const int n = storable ? home.Follow(c.title, U("甲"),
+                                             {MakePost(1, "甲", "2020-01-01 00:00:00", "x")})
+                               : 5;
+        const QString name = ExportFileName(c.title, n, ExportKind::Text);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(name, QString(c.expected)
+                                .replace(QStringLiteral("5.txt"),
+                                         QString::number(n) + QStringLiteral(".txt")));
+        }
+        EXPECT_LE(name.toUtf8().size(), 255 - 7);
+        EXPECT_TRUE(name.endsWith(QLatin1String(".txt")));
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.')));
+        EXPECT_FALSE(name.contains(QLatin1Char('/')));
+        for (const QChar ch : name) {
+            EXPECT_GE(ch.unicode(), 0x20);
+            EXPECT_NE(ch.unicode(), 0x202E);
+        }
+        if (!storable)
+            continue;
+        EXPECT_EQ(ExportPosts(ExportKind::Text, {U("甲")}, n, 1, 1, home.Folder()), 1);
+        EXPECT_EQ(ExportPosts(ExportKind::Text, {U("甲")}, n, 1, 1, home.Folder()), 1);
+        EXPECT_EQ(home.ExportedFiles(), QStringList{name});
+        EXPECT_TRUE(QDir(home.Folder()).entryList(QDir::Hidden | QDir::Files).contains(name));
+        EXPECT_EQ(QDir(home.Folder()).entryList(QDir::Hidden | QDir::Files).size(), 1);
+    }
+}
+
+// A link that another user planted under the export's name in a shared folder: the export
+// refuses it and the file the link points at stays as it was.
+TEST(ExportLinkTest, NoExportWritesThroughALinkPlantedInASharedFolder) {
+    struct Case {
+        const char* name;
+        std::function<int(const QStringList&, int, const QString&)> write;
+        const char* extension;
+        bool folderInstead; // a folder, not a link, under the name
+    };
+    const Case cases[] = {
+        {"text",
+         [](const QStringList& a, int n, const QString& f) {
+             return ExportPosts(ExportKind::Text, a, n, 1, 1, f);
+         },
+         ".txt", false},
+        {"html",
+         [](const QStringList& a, int n, const QString& f) {
+             return ExportPosts(ExportKind::Html, a, n, 1, 1, f);
+         },
+         ".html", false},
+        {"epub",
+         [](const QStringList& a, int n, const QString& f) {
+             return ExportEpub(a, n, 1, 1, f, {});
+         },
+         ".epub", false},
+        {"a folder under the text's name",
+         [](const QStringList& a, int n, const QString& f) {
+             return ExportPosts(ExportKind::Text, a, n, 1, 1, f);
+         },
+         ".txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportHome home;
+        SharedFolderLink shared;
+        ASSERT_TRUE(shared.Ready());
+        const int n =
+            home.Follow(U("共享"), U("甲"), {MakePost(1, "甲", "2020-01-01 00:00:00", "x")});
+        const QString name = U("共享") + QString::fromLatin1(c.extension);
+        if (c.folderInstead)
+            ASSERT_TRUE(QDir(shared.Folder()).mkdir(name));
+        else
+            ASSERT_TRUE(shared.Plant(name));
+        EXPECT_EQ(c.write({U("甲")}, n, shared.Folder()), 0);
+        EXPECT_EQ(shared.TargetBytes(), SharedFolderLink::OriginalBytes());
+        if (c.folderInstead)
+            EXPECT_TRUE(QFileInfo(shared.Folder() + QLatin1Char('/') + name).isDir());
+        else
+            EXPECT_TRUE(shared.StillALink(name));
+        EXPECT_EQ(QDir(shared.Folder())
+                      .entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot)
+                      .size(),
+                  c.folderInstead ? 0 : 1);
+        // The export command tells the user why nothing was written.
+        if (!c.folderInstead && QByteArray(c.extension) == ".txt") {
+            ScriptedExport run(home);
+            run.folder = shared.Folder();
+            ExportThreadText(ExportKind::Text, {home.Record(n)}, run.Seams());
+            ASSERT_EQ(run.notices.size(), 1);
+            EXPECT_TRUE(run.notices.first().startsWith(U("导出失败：")));
+            EXPECT_TRUE(run.notices.first().contains(name));
+            EXPECT_EQ(shared.TargetBytes(), SharedFolderLink::OriginalBytes());
+        }
+        // Without the link the same export writes its file there.
+        if (!c.folderInstead) {
+            ASSERT_TRUE(QFile::remove(shared.Folder() + QLatin1Char('/') + name));
+            EXPECT_EQ(c.write({U("甲")}, n, shared.Folder()), 1);
+            EXPECT_TRUE(QFileInfo(shared.Folder() + QLatin1Char('/') + name).isFile());
+        }
+    }
 }
 
 // The export command's cases, each on a fresh home.

@@ -38,6 +38,9 @@ TEST(Startup, PurgeRemovesTemporaryAndDeletedFollowsWithTheirFiles) {
     EXPECT_FALSE(QFile::exists(home.File(t.dbFileName)));
     EXPECT_FALSE(QFile::exists(home.File(d.dbFileName)));
     EXPECT_TRUE(QFile::exists(home.File(p.dbFileName)));
+    // No lock file outlives its thread file.
+    for (const QString& name : QDir(LockDirectory()).entryList(QDir::Files))
+        EXPECT_TRUE(QFile::exists(home.File(name))) << name.toStdString();
 }
 
 TEST(Startup, PictureFolderIsEmptiedButItsFoldersStay) {

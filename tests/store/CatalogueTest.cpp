@@ -1,11 +1,15 @@
 #include "store/Catalogue.h"
+#include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
+#include "store/ThreadDatabase.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -135,6 +139,45 @@ TEST_F(CatalogueTest, ReaderMarksAndRemovesFollowsByNumber) {
     // A removed follow's number is not given to the next thread.
     ASSERT_TRUE(AddFollowedThread("http://f/3", "three", "c", "3.db", 1));
     EXPECT_EQ(FindFollowNumber("http://f/3"), 3);
+}
+
+QStringList LockFiles() {
+    return QDir(LockDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Following and leaving a thread many times, then the purge at the next start: no lock file
+// outlives its thread file, also those an earlier run left behind.
+TEST_F(CatalogueTest, PurgedFollowsLeaveNoLockFileBehind) {
+    QString kept;
+    ASSERT_TRUE(CreateThreadDatabase(kept));
+    ASSERT_TRUE(AddFollowedThread(QStringLiteral("http://f/kept"), "kept", "a", kept, 1));
+    ASSERT_TRUE(MarkFollowPermanent(FindFollowNumber(QStringLiteral("http://f/kept"))));
+    for (int i = 0; i < 500; ++i) {
+        QString db;
+        ASSERT_TRUE(CreateThreadDatabase(db)) << i;
+        const QString address = QStringLiteral("http://f/%1").arg(i);
+        ASSERT_TRUE(AddFollowedThread(address, "t", "a", db, 1)) << i;
+        ASSERT_TRUE(SavePage(db, {ThreadPost{1, "a", "2020-01-01 00:00:00", "x"}}, 1, address));
+        ASSERT_TRUE(MarkFollowDeleted(FindFollowNumber(address))) << i;
+    }
+    // What an earlier run left: the lock of a thread file that is gone, and a lock file of
+    // something that is not a thread file.
+    home.WriteFile(QStringLiteral("lock/7-20200101-000000.db"), "");
+    home.WriteFile(QStringLiteral("lock/other.lock"), "");
+    ASSERT_GE(LockFiles().size(), 503);
+
+    PurgeDeletedFollows();
+    QList<FollowRecord> left;
+    ASSERT_TRUE(ListFollowedThreads(left));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].dbFileName, kept);
+    for (const QString& name : LockFiles())
+        EXPECT_TRUE(name == QFileInfo(kept).fileName() || name == QLatin1String("other.lock") ||
+                    QFile::exists(home.File(name)))
+            << name.toStdString();
+    EXPECT_LE(LockFiles().size(), 3);
+    EXPECT_EQ(QDir(home.Path()).entryList({QStringLiteral("*.db")}, QDir::Files),
+              (QStringList{QFileInfo(kept).fileName(), QStringLiteral("ForumData.db")}));
 }
 
 TEST_F(CatalogueTest, FrontPageItemsAreReplacedInOrder) {

@@ -2,6 +2,7 @@
 #include "reader/SoftUpdate.h"
 #include "tests/demo-forum/ForumHttp.h"
 #include "tests/support/DemoForumProcess.h"
+#include "tests/support/SharedFolderLink.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestRun.h"
@@ -57,6 +58,9 @@ protected:
     static QString Good() { return Address("/Quillmere/Update/Quillmere-0.95.tar.gz"); }
     static QString Mirror() { return Address("/Quillmere/Update/mirror/Quillmere-0.95.tar.gz"); }
     static QString Cut() { return Address("/Quillmere/Update/cut/Quillmere-0.95.tar.gz"); }
+    static QString Disguised() {
+        return Address("/Quillmere/Update/disguised/Quillmere-0.95.tar.gz");
+    }
     static QString Missing() { return Address("/Quillmere/Update/Quillmere-9.99.zip"); }
     static QString HelpPage() { return Address("/Quillmere/SoftHelp.html"); }
 
@@ -81,6 +85,7 @@ TEST_F(UpdaterTest, OneDownloadSavesTheWholeFileOrLeavesTheEarlierOneAlone) {
         {"connection dropped halfway", Cut(), 256 << 20, DownloadOutcome::Failed},
         {"not found", Missing(), 256 << 20, DownloadOutcome::Failed},
         {"a web page is not the program", HelpPage(), 256 << 20, DownloadOutcome::NotAFile},
+        {"nor a web page sent as a package", Disguised(), 256 << 20, DownloadOutcome::NotAFile},
         {"larger than the bound", Good(), 1 << 20, DownloadOutcome::TooLarge},
         {"no server", QStringLiteral("http://127.0.0.1:1/x.tar.gz"), 256 << 20,
          DownloadOutcome::Failed},
@@ -166,6 +171,41 @@ TEST_F(UpdaterTest, AStalledAnswerEndsWithinTheReceiveLimit) {
                        target, DownloadLimits{10000, 1000, 1 << 30}, {}, noCancel);
     EXPECT_EQ(result.outcome, DownloadOutcome::Failed);
     EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
+}
+
+// Two bytes a second never trip the stall limit; the overall deadline ends the download.
+TEST_F(UpdaterTest, ATricklingAnswerEndsAtTheOverallDeadline) {
+    DemoForumProcess trickling({QStringLiteral("--faults"), QStringLiteral("trickle"),
+                                QStringLiteral("--fault-share"), QStringLiteral("100")});
+    ASSERT_TRUE(trickling.Ready());
+    const QString target = folder.filePath(QStringLiteral("Quillmere"));
+    DownloadLimits limits{10000, 1000, 1 << 30};
+    limits.totalMs = 3000;
+    int64_t received = 0;
+    const DownloadResult result = DownloadToFile(
+        QStringLiteral("http://") + trickling.Host(QStringLiteral("www.quillmere")) +
+            QStringLiteral("/Quillmere/Update/Quillmere-0.95.tar.gz"),
+        target, limits, [&received](int64_t now, int64_t) { received = now; }, noCancel);
+    EXPECT_EQ(result.outcome, DownloadOutcome::Failed);
+    EXPECT_GT(received, 0); // bytes kept coming: the stall limit was not what ended it
+    EXPECT_LT(received, 100);
+    EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
+}
+
+// A link another user planted at the download's name in a shared folder: refused, and the
+// file it points at stays as it was.
+TEST_F(UpdaterTest, TheDownloadNeverWritesThroughAPlantedLink) {
+    SharedFolderLink shared;
+    ASSERT_TRUE(shared.Ready());
+    ASSERT_TRUE(shared.Plant(QStringLiteral("Quillmere")));
+    const DownloadResult result =
+        DownloadToFile(Good(), shared.Folder() + QStringLiteral("/Quillmere"),
+                       DownloadLimits{10000, 10000, 256 << 20}, {}, noCancel);
+    EXPECT_EQ(result.outcome, DownloadOutcome::Failed);
+    EXPECT_TRUE(result.detail.contains(QLatin1String("symbolic link")))
+        << result.detail.toStdString();
+    EXPECT_EQ(shared.TargetBytes(), SharedFolderLink::OriginalBytes());
+    EXPECT_TRUE(shared.StillALink(QStringLiteral("Quillmere")));
 }
 
 TEST_F(UpdaterTest, TheWindowTellsWhereTheFileIsOrThatNothingCame) {

@@ -23,7 +23,7 @@ QString DemoUsage() {
         "  --print-hosts       print the [Hosts] section that points a home here\n"
         "  --write-hosts INI   write those keys into INI, keeping its other lines\n"
         "  --grow-every S      the growing thread gains a page every S seconds\n"
-        "  --faults MODES      slow,500,drop,truncate (comma-separated)\n"
+        "  --faults MODES      slow,500,drop,truncate,trickle (comma-separated)\n"
         "  --fault-share P     percent of addresses that misbehave (default 25)\n"
         "  --fault-delay-ms N  delay of the slow mode (default 1500)\n"
         "  --fault-first N     only the first N requests of an address misbehave\n"

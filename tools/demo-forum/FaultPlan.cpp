@@ -16,6 +16,8 @@ bool FaultPlan::SetModes(const QString& modes) {
             kinds_.push_back(FaultKind::Drop);
         else if (mode == QLatin1String("truncate"))
             kinds_.push_back(FaultKind::Truncate);
+        else if (mode == QLatin1String("trickle"))
+            kinds_.push_back(FaultKind::Trickle);
         else if (mode != QLatin1String("none"))
             return false;
     }

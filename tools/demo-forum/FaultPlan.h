@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-enum class FaultKind { None, Slow, ServerError, Drop, Truncate };
+enum class FaultKind { None, Slow, ServerError, Drop, Truncate, Trickle };
 
 // Which requests misbehave. An address is chosen by a hash of the seed and the address
 // (host and path, lower case, without query), so the same addresses fail in every run
@@ -14,7 +14,7 @@ enum class FaultKind { None, Slow, ServerError, Drop, Truncate };
 class FaultPlan {
 public:
     FaultPlan() = default;
-    // `modes`: comma-separated "slow", "500", "drop", "truncate" (empty: no faults).
+    // `modes`: comma-separated "slow", "500", "drop", "truncate", "trickle" (empty: no faults).
     // False for an unknown mode.
     bool SetModes(const QString& modes);
     void SetShare(int percent) { share_ = percent; }

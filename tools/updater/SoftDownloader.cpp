@@ -1,15 +1,13 @@
 #include "tools/updater/SoftDownloader.h"
 
+#include "common/ReplacingFile.h"
 #include "common/curl/CurlEasy.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
 struct Transfer {
     CURL* handle = nullptr;
-    QSaveFile* file = nullptr;
+    ReplacingFile* file = nullptr;
     int64_t maxBytes = 0;
     int64_t received = 0;
     const DownloadProgress* progress = nullptr;
@@ -22,6 +20,19 @@ long StatusOf(CURL* handle) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return status;
+}
+
+// A web page answered in place of the program, whatever type it was sent as: its first
+// characters after a byte order mark and white space open a document or a comment.
+bool LooksLikeHtml(QByteArray head) {
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed().left(32).toLower();
+    for (const char* start : {"<!doctype html", "<html", "<head", "<body", "<!--", "<?xml", "<meta",
+                              "<title", "<script"})
+        if (head.startsWith(start))
+            return true;
+    return false;
 }
 
 bool IsHtml(CURL* handle) {
@@ -50,9 +61,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         t->detail = QStringLiteral("larger than %1 bytes").arg(t->maxBytes);
         return CURL_WRITEFUNC_ERROR;
     }
-    if (t->file->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes)) {
+    if (!t->file->Write(QByteArray::fromRawData(data, static_cast<qsizetype>(bytes)))) {
         t->refusal = DownloadOutcome::Failed;
-        t->detail = QStringLiteral("write failed: ") + t->file->errorString();
+        t->detail = QStringLiteral("write failed: ") + t->file->ErrorString();
         return CURL_WRITEFUNC_ERROR;
     }
     t->received += static_cast<int64_t>(bytes);
@@ -77,10 +88,9 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
                               const DownloadLimits& limits, const DownloadProgress& progress,
                               const std::atomic<bool>& cancel) {
     DownloadResult result;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.detail =
-            QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString();
+    ReplacingFile file(target);
+    if (!file.Open()) {
+        result.detail = QStringLiteral("cannot write ") + file.ErrorString();
         return result;
     }
     CurlEasy easy;
@@ -97,6 +107,7 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
 
     CURL* h = easy.Get();
     easy.PrepareGet(address.toUtf8(), "http,https", limits.connectTimeoutMs, limits.receiveStallMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
     // A length announced above the bound is refused before any byte is written.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -114,6 +125,8 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
     } else if (code == CURLE_FILESIZE_EXCEEDED) {
         result.outcome = DownloadOutcome::TooLarge;
         result.detail = QStringLiteral("announced larger than %1 bytes").arg(limits.maxBytes);
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.detail = QStringLiteral("not complete within %1 ms").arg(limits.totalMs);
     } else if (code != CURLE_OK) {
         result.detail = QString::fromUtf8(curl_easy_strerror(code));
     } else if (status < 200 || status > 299) {
@@ -121,13 +134,15 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
     } else if (t.received == 0) {
         result.outcome = DownloadOutcome::NotAFile;
         result.detail = QStringLiteral("empty body");
-    } else if (!file.commit()) {
-        result.detail =
-            QStringLiteral("cannot save ") + target + QStringLiteral(": ") + file.errorString();
+    } else if (file.Device().seek(0) && LooksLikeHtml(file.Device().read(512))) {
+        result.outcome = DownloadOutcome::NotAFile;
+        result.detail = QStringLiteral("an HTML page");
+    } else if (!file.Commit()) {
+        result.detail = QStringLiteral("cannot save ") + file.ErrorString();
     } else {
         result.outcome = DownloadOutcome::Saved;
         return result;
     }
-    file.cancelWriting();
+    file.Cancel();
     return result;
 }

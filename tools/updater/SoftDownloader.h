@@ -10,6 +10,9 @@ struct DownloadLimits {
     int connectTimeoutMs = 10000;
     int receiveStallMs = 10000; // under one byte per second for this long ends the attempt
     int64_t maxBytes = 0;
+    // Ends the download however it trickles: a package of the default bound needs about 90 KB
+    // a second to arrive in time.
+    int totalMs = 300000;
 };
 
 enum class DownloadOutcome { Saved, Failed, TooLarge, NotAFile, Cancelled };
@@ -24,8 +27,10 @@ struct DownloadResult {
 using DownloadProgress = std::function<void(int64_t received, int64_t total)>;
 
 // One HTTP(S) GET of `address` into `target`. The file appears (replacing an earlier one) only
-// when the whole body arrived with a success status; otherwise nothing is left behind. An HTML
-// page or an empty body is not taken for the program. `cancel` is checked while receiving.
+// when the whole body arrived with a success status within `limits.totalMs`; otherwise nothing
+// is left behind. An HTML page (by its declared type or by its first bytes, whatever its type)
+// or an empty body is not taken for the program, and a symbolic link or anything but a regular
+// file at `target` is refused, never written through. `cancel` is checked while receiving.
 DownloadResult DownloadToFile(const QString& address, const QString& target,
                               const DownloadLimits& limits, const DownloadProgress& progress,
                               const std::atomic<bool>& cancel);

@@ -28,8 +28,11 @@ WebpageInfo Request(const QString& address, int type) {
 QStringList DrainDirect(FetchQueues& queues) {
     QStringList order;
     WebpageInfo request;
-    while (queues.PopDirect(&request))
+    while (queues.PopDirect(&request)) {
         order.append(request.address);
+        if (request.task.type == TaskPicture)
+            queues.PictureDone(request.address);
+    }
     return order;
 }
 
@@ -42,6 +45,31 @@ TEST_F(FetchQueuesTest, PagesGoBeforePicturesAndPicturesKeepTheirOrder) {
     queues_.PushDirect(Request("page", TaskGuardRefresh), false);
     EXPECT_EQ(DrainDirect(queues_), QStringList({"page", "pic1", "pic2", "pic3"}));
     EXPECT_FALSE(queues_.direct.MayHaveWork());
+}
+
+// A host gets at most two pictures at a time; the pictures of other hosts queued behind its
+// others are taken meanwhile, and its next one once one of its two is done.
+TEST_F(FetchQueuesTest, OneHostDownloadsAtMostTwoPicturesWhileOthersGoAhead) {
+    for (const char* address :
+         {"http://slow.test:81/1.png", "http://SLOW.test:81/2.png", "http://slow.test:81/3.png",
+          "http://slow.test:82/4.png", "http://other.test/5.png", "http://slow.test:81/6.png"})
+        queues_.PushDirect(Request(address, TaskPicture), false);
+    QStringList taken;
+    WebpageInfo request;
+    while (queues_.PopDirect(&request))
+        taken.append(request.address);
+    EXPECT_EQ(taken, QStringList({"http://slow.test:81/1.png", "http://SLOW.test:81/2.png",
+                                  "http://slow.test:82/4.png", "http://other.test/5.png"}));
+    EXPECT_FALSE(queues_.WaitForDirectWork(0));
+    queues_.PictureDone("http://slow.test:81/1.png");
+    EXPECT_TRUE(queues_.WaitForDirectWork(0));
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, QStringLiteral("http://slow.test:81/3.png"));
+    EXPECT_FALSE(queues_.PopDirect(&request));
+    // A page is never held back by the pictures' hosts.
+    queues_.PushDirect(Request("http://slow.test:81/page.html", TaskBatchPage), false);
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, QStringLiteral("http://slow.test:81/page.html"));
 }
 
 TEST_F(FetchQueuesTest, AtFrontPushesPutTheLatestFirst) {
