@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -203,6 +204,29 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         expectSame(fromThreadFile(storedPosts(row.dbFileName, pages, want.size())), want, label);
         expectSame(readWithCli(row.focusPageNo), want, label + " cli");
 
+        // Every picture the posts show is downloaded from the forum's picture host.
+        int pictures = 0;
+        for (const QJsonValue& post : thread.value(QStringLiteral("posts")).toArray())
+            pictures += post.toObject().value(QStringLiteral("pictures")).toArray().size();
+        ASSERT_GT(pictures, 0) << label;
+        QList<PictureState> states;
+        EXPECT_TRUE(reader->WaitUntil(
+            [&] {
+                return ListImageStates(row.dbFileName, states) && states.size() == pictures &&
+                       std::all_of(states.begin(), states.end(),
+                                   [](const PictureState& p) { return p.getOK == 1; });
+            },
+            30000))
+            << label << " pictures stored: " << states.size() << " of " << pictures;
+
+        // A page the reader asks for is fetched again and answered.
+        qsizetype from = reader->All().size();
+        reader->Send(MakeSmall(CDTUserSet, row.focusPageNo, 2, 2));
+        const auto* chosen = reader->WaitFor(CDTUserSet, 30000, {}, from);
+        ASSERT_NE(chosen, nullptr) << label;
+        EXPECT_EQ(chosen->Small().b, 2) << label;
+        EXPECT_EQ(chosen->Small().d, 1) << label;
+
         // The same thread by its canonical address is not followed twice.
         answer = follow(canonical);
         ASSERT_NE(answer, nullptr) << label;
@@ -232,6 +256,52 @@ TEST_F(EngineEndToEnd, AnAddressNoForumUnderstandsIsAnsweredWithTheFormsThatAre)
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answerResult(answer), 0);
     EXPECT_EQ(answerText(answer), UnrecognisedThreadAddressMessage());
+    QList<FollowRecord> follows;
+    ASSERT_TRUE(ListFollowedThreads(follows));
+    EXPECT_TRUE(follows.isEmpty());
+}
+
+// Pages that stand in for a thread's page are reported as what they are, and nothing is stored.
+TEST_F(EngineEndToEnd, LoginWallsAndBrowserChecksAreReportedAndNotFollowed) {
+    const QByteArray loginWall =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><div id=\"ct\" "
+        "class=\"wp cl w\"><div class=\"nfl\" id=\"main_message\"><div class=\"f_c altw\"><div "
+        "id=\"messagetext\" class=\"alert_info\"><p>抱歉，您尚未登录，没有权限访问该版块</p></div>"
+        "<div id=\"messagelogin\"></div><script type=\"text/javascript\">ajaxget('member.php?mod="
+        "logging&action=login&infloat=yes&frommessage', 'messagelogin');</script></div></div></div>"
+        "</body></html>";
+    const QByteArray browserCheck =
+        "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title></head><body>"
+        "<div class=\"main-wrapper\" role=\"main\"><div class=\"main-content\"><noscript>Enable "
+        "JavaScript and cookies to continue</noscript></div></div><script>(function(){window."
+        "_cf_chl_opt={cvId: '3',cZone: 'forums.example.com',cType: 'managed'};var a = "
+        "document.createElement('script');a.src = '/cdn-cgi/challenge-platform/h/g/orchestrate/"
+        "chl_page/v1?ray=8';document.getElementsByTagName('head')[0].appendChild(a);}());"
+        "</script></body></html>";
+    httplib::Server site;
+    site.Get("/forum.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(loginWall.toStdString(), "text/html; charset=utf-8");
+    });
+    site.Get(R"(/t/\d+\.json)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(browserCheck.toStdString(), "text/html; charset=utf-8");
+    });
+    const int port = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { site.listen_after_bind(); });
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    const auto* answer = follow(origin + QStringLiteral("/forum.php?mod=viewthread&tid=77"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answerResult(answer), 0);
+    EXPECT_TRUE(answerText(answer).contains(QStringLiteral("登录")))
+        << answerText(answer).toStdString();
+    answer = follow(origin + QStringLiteral("/t/some-topic/88"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answerResult(answer), 0);
+    EXPECT_TRUE(answerText(answer).contains(QStringLiteral("浏览器验证")))
+        << answerText(answer).toStdString();
+    site.stop();
+    serving.join();
     QList<FollowRecord> follows;
     ASSERT_TRUE(ListFollowedThreads(follows));
     EXPECT_TRUE(follows.isEmpty());
