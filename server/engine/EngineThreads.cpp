@@ -215,12 +215,9 @@ void engineFollowPage(const EngineContext& engine, WebpageInfo& request,
 } // namespace
 
 std::optional<EngineThreadAddress> EngineThreadOf(const QString& address) {
-    if (ClassifyForumAddress(address) != 0)
+    if (!IsOtherEngineThread(address))
         return std::nullopt;
-    auto thread = RecogniseThreadAddress(address);
-    if (!thread || thread->threadId.isEmpty())
-        return std::nullopt;
-    return thread;
+    return RecogniseThreadAddress(address);
 }
 
 QString EnginePageProblemMessage(ForumEngine engine, const QByteArray& bytes) {
