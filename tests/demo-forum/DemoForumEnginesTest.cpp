@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,26 @@ TEST_F(DemoForumEngines, AGrownThreadShowsTheNewPostsLast) {
         port = forum->Port();
         expectSamePosts(parsed, after, id);
     }
+}
+
+TEST_F(DemoForumEngines, TheBoardIndexOffersAThreadOfEachEngine) {
+    ASSERT_TRUE(forum->Ready());
+    const QString index = QString::fromUtf8(control(QStringLiteral("/bbs/index.shtml")));
+    const qsizetype list = index.indexOf(QStringLiteral("id=\"otherEngines\""));
+    ASSERT_GE(list, 0);
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"]+)\""));
+    QSet<int> engines;
+    for (auto it = link.globalMatch(index, list); it.hasNext();) {
+        QString address = it.next().captured(1);
+        address.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const auto thread = RecogniseThreadAddress(address);
+        ASSERT_TRUE(thread.has_value()) << address.toStdString();
+        engines.insert(int(thread->engine));
+        int status = 0;
+        get(address, &status);
+        EXPECT_EQ(status, 200) << address.toStdString();
+    }
+    EXPECT_EQ(engines.size(), 4);
 }
 
 } // namespace

@@ -183,6 +183,16 @@ int ForumServer::Bind(int port) {
             {DemoEngine::XenForo, hosts_->Origin(DemoHost::XenForo)},
             {DemoEngine::Phpbb, hosts_->Origin(DemoHost::Phpbb)},
             {DemoEngine::Discourse, hosts_->Origin(DemoHost::Discourse)}});
+    // The board index offers one thread of each engine, for trying them in the demo.
+    std::vector<std::pair<QString, QString>> offered;
+    for (const QJsonValue& value : engines_->List()) {
+        const QJsonObject thread = value.toObject();
+        if (thread.value(QStringLiteral("pages")).toInt() <= 10 &&
+            !thread.value(QStringLiteral("gbk")).toBool())
+            offered.emplace_back(thread.value(QStringLiteral("title")).toString(),
+                                 thread.value(QStringLiteral("firstPage")).toString());
+    }
+    site_->SetOtherEngineThreads(std::move(offered));
     return bound;
 }
 
