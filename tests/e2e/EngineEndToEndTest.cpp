@@ -46,7 +46,8 @@ QList<ForumPost> postsOf(const QJsonArray& array) {
 class EngineEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")));
+        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")),
+                                                   forumFlags());
         ASSERT_TRUE(forum->Ready());
         ReloadHosts();
         reader = std::make_unique<StandInReader>();
@@ -59,6 +60,9 @@ protected:
         ASSERT_TRUE(started);
         ASSERT_NE(reader->WaitFor(CDTSvrRun, 20000), nullptr);
     }
+
+    // Flags of the sample forum for the tests of a fixture.
+    virtual QStringList forumFlags() const { return {}; }
 
     void TearDown() override {
         if (!HasFailure() || !reader || !server)
@@ -305,6 +309,32 @@ TEST_F(EngineEndToEnd, LoginWallsAndBrowserChecksAreReportedAndNotFollowed) {
     QList<FollowRecord> follows;
     ASSERT_TRUE(ListFollowedThreads(follows));
     EXPECT_TRUE(follows.isEmpty());
+}
+
+// A forum that fails the first request of many of its addresses (an error status, a connection
+// dropped before the body or cut halfway): the retries still store every post exactly once.
+class FaultyEngineEndToEnd : public EngineEndToEnd {
+protected:
+    QStringList forumFlags() const override {
+        return {QStringLiteral("--faults"),      QStringLiteral("500,drop,truncate"),
+                QStringLiteral("--fault-share"), QStringLiteral("40"),
+                QStringLiteral("--fault-first"), QStringLiteral("1")};
+    }
+};
+
+TEST_F(FaultyEngineEndToEnd, EveryPostIsStoredDespiteFailedRequests) {
+    for (int id : {3001, 3101, 3201, 3301}) {
+        const QJsonObject thread = describe(id);
+        const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
+        ASSERT_NE(answer, nullptr) << id;
+        ASSERT_EQ(answerResult(answer), 1) << id << " " << answerText(answer).toStdString();
+        FollowRecord row;
+        ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << id;
+        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        const int pages = thread.value(QStringLiteral("pages")).toInt();
+        expectSame(fromThreadFile(storedPosts(row.dbFileName, pages, want.size())), want,
+                   std::to_string(id));
+    }
 }
 
 } // namespace
