@@ -17,6 +17,11 @@
 
 namespace {
 
+// Nothing usable came: no answer in time, a refused connection, or an error status, whose body
+// (a check or a login page served with 403 or 503) the downloader does not hand on.
+const QString kEngineFollowNotDownloaded =
+    QStringLiteral("未能下载该帖：网站没有给出页面（可能无法连接，或要求登录、浏览器验证）!");
+
 // The pages after and before a page that its links offer, as the engines' page bars do.
 constexpr int kLinkedPages = 5;
 
@@ -245,7 +250,8 @@ void StartEngineFollow(const EngineContext& engine, const EngineThreadAddress& t
     const PageFailed failed = [engine, address](const WebpageInfo& request,
                                                 const QString& problem) {
         Log(QStringLiteral("Engine follow failed: ") + request.address, LogWarn);
-        answerFollow(engine, request, address, problem.isEmpty() ? kFollowTimedOut : problem);
+        answerFollow(engine, request, address,
+                     problem.isEmpty() ? kEngineFollowNotDownloaded : problem);
     };
     // A link to a post alone is read first for its thread; any other address from page 1.
     const QString first = thread.threadId.isEmpty() ? address : storedPageAddress(thread, 1, 0);

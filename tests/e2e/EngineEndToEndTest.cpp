@@ -246,6 +246,18 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         expectSame(fromThreadFile(storedPosts(row.dbFileName, grownPages, wantGrown.size())),
                    wantGrown, label + " grown");
         expectSame(readWithCli(row.focusPageNo), wantGrown, label + " grown cli");
+
+        // It grows onto a new page: the refresh walks on to it.
+        QJsonObject paged = grown;
+        for (int i = 0; i < 10 && paged.value(QStringLiteral("pages")).toInt() == grownPages; ++i) {
+            control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
+            paged = describe(c.id);
+        }
+        const int newPages = paged.value(QStringLiteral("pages")).toInt();
+        ASSERT_EQ(newPages, grownPages + 1) << label;
+        const QList<ForumPost> wantPaged = postsOf(paged.value(QStringLiteral("posts")).toArray());
+        expectSame(fromThreadFile(storedPosts(row.dbFileName, newPages, wantPaged.size())),
+                   wantPaged, label + " new page");
     }
     QList<FollowRecord> follows;
     ASSERT_TRUE(ListFollowedThreads(follows));
@@ -323,7 +335,7 @@ protected:
 };
 
 TEST_F(FaultyEngineEndToEnd, EveryPostIsStoredDespiteFailedRequests) {
-    for (int id : {3001, 3101, 3201, 3301}) {
+    for (int id : {3001, 3002, 3101, 3201, 3301}) {
         const QJsonObject thread = describe(id);
         const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
         ASSERT_NE(answer, nullptr) << id;

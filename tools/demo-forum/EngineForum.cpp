@@ -119,9 +119,13 @@ void EngineForum::AddPosts(Thread& thread, int count, int64_t lastEpoch) const {
         if (index == 0)
             post.author = chinese ? QString::fromUtf8(kChineseAuthors[0])
                                   : QString::fromUtf8(kEnglishAuthors[0]);
-        // Whole minutes: Discuz! shows older times to the minute.
+        // Whole minutes: Discuz! shows older times to the minute. Every post is later than the
+        // one before, so no author has two posts of one time on a page (a reader keys a post by
+        // page, author and time).
         post.epoch = lastEpoch > 0 ? lastEpoch - (count - 1 - k) * 60
                                    : kThreadStart + index * 3000LL + random.Below(40) * 60;
+        if (index > 0)
+            post.epoch = std::max(post.epoch, thread.posts.back().epoch + 60);
         const int lines = random.Between(1, 3);
         for (int i = 0; i < lines; ++i)
             post.lines << (chinese ? DemoSentence(random) : englishSentence(random));
