@@ -1,6 +1,7 @@
 # Parsing one thread page of each other forum engine (30 posts; a Discourse page is 20) beside
 # gumbo's parse of the same page alone.
-if(TARGET quillmere_parse_engines)
+quillmere_requires(have_engines bench_engines TARGETS quillmere_parse_engines)
+if(have_engines)
     add_executable(bench_engines ${CMAKE_CURRENT_LIST_DIR}/engines/EngineParseBench.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/engines/EnginePages.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/BenchMainKeepingMemory.cpp)

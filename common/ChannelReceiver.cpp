@@ -63,6 +63,7 @@ bool ChannelReceiver::OpenListener() {
 // The listener closes itself (and deletes its socket file) when an accept fails, for
 // example for lack of descriptors; without this the program would run on deaf.
 void ChannelReceiver::KeepListening() {
+    ++listenerChecks_;
     if (IsListening())
         return;
     Log(QStringLiteral("Channel listener lost, opening it again: ") + path_, LogWarn);

@@ -42,6 +42,8 @@ public:
     void SetStallLimitMs(int ms) { stallLimitMs_ = ms; }
     bool IsListening() const;
     int HeldConnections() const { return static_cast<int>(held_.size()); }
+    // How many times the listener has been checked (and opened again when lost).
+    int ListenerChecks() const { return listenerChecks_; }
 
 private:
     bool OpenListener();
@@ -57,4 +59,5 @@ private:
     QString path_;
     Handler handler_;
     int stallLimitMs_ = 10000;
+    int listenerChecks_ = 0;
 };

@@ -196,6 +196,7 @@ int CommandChannel::Deliver(const PendingRecord& record) const {
 }
 
 void CommandChannel::SleepRetry() {
+    ++retryWaits_;
     std::unique_lock lock(mutex_);
     stateChanged_.wait_for(lock, std::chrono::milliseconds(retryIntervalMs_),
                            [this] { return stopping_; });

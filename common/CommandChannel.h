@@ -41,6 +41,9 @@ public:
     bool WaitUntilIdle(int timeoutMs);
 
     int RetryIntervalMs() const { return retryIntervalMs_; }
+    // How many times the sender has begun its wait before a retry; lets a caller tell
+    // "retried at the next attempt" from "retried after several" without a clock.
+    int RetryWaitsBegun() const { return retryWaits_.load(); }
 
     // How long the peer may take to acknowledge a record before the attempt counts as not
     // delivered (the peer's handler runs before it answers).
@@ -75,5 +78,6 @@ private:
     std::function<void(int)> peerMissing_;
     std::thread sender_;
     int retryIntervalMs_ = 1000;
+    std::atomic<int> retryWaits_{0};
     std::atomic<int> ackTimeoutMs_{10000};
 };

@@ -3,7 +3,7 @@
 #include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <ctime>
 #include <deque>
@@ -86,16 +86,19 @@ void LogFormat(int level, const char* format, int first, int second) {
 }
 
 bool WriteLogFile(const QString& fileName) {
-    std::lock_guard lock(store().mutex);
-    QFile file(JoinPath(ProgramDirectory(), fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and renamed into place, so whoever sees the file sees all of it.
+    QSaveFile file(JoinPath(ProgramDirectory(), fileName));
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray bytes;
-    for (const LogEntry& entry : entries()) {
-        bytes += entry.line.toUtf8();
-        bytes += '\n';
+    {
+        std::lock_guard lock(store().mutex);
+        for (const LogEntry& entry : entries()) {
+            bytes += entry.line.toUtf8();
+            bytes += '\n';
+        }
     }
-    return file.write(bytes) == bytes.size() && file.flush();
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 QList<LogEntry> LogEntries() {

@@ -502,6 +502,22 @@ bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
     return true;
 }
 
+bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
+                        QList<ThreadPost>& posts) {
+    posts.clear();
+    DbRowList rows;
+    if (!Query(dbFile,
+               FormatSql("select PageNo, Time, Author from TieInfo where PageNo >= %d and PageNo "
+                         "<= %d order by PageNo;",
+                         {firstPage, lastPage}),
+               rows))
+        return false;
+    posts.reserve(rows.size());
+    for (const DbRow& row : rows)
+        posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
+    return true;
+}
+
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
     QList<int> pages;
     QList<ThreadPost> posts;
@@ -603,6 +619,38 @@ bool ReadViewPosition(const QString& dbFile, ViewPosition& position) {
         return false;
     const DbRow& row = rows.first();
     position = ViewPosition{row.Int(0), row.Int(1), row.Int(2), row[3], row[4]};
+    return true;
+}
+
+bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time) {
+    if (pageNo <= 0 || pageNo == LatestSentinelPage || author.isEmpty() || time.isEmpty())
+        return false;
+    // One transaction: the table never holds a second row.
+    return Execute(dbFile, FormatSql("begin; create table if not exists ReadEnd( PageNo Integer "
+                                     "not null, Author TEXT not null, Time TIMESTAMP not null ); "
+                                     "delete from ReadEnd; insert into ReadEnd values( %d, '%s', "
+                                     "'%s' ); commit;",
+                                     {pageNo, author, time}));
+}
+
+bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return false;
+    // A file without the table (written before it existed) simply has no end: one access,
+    // and nothing in the log.
+    SqliteStatement query;
+    if (sqlite3_prepare_v2(session.db(), "select PageNo, Author, Time from ReadEnd;", -1,
+                           query.out(), nullptr) != SQLITE_OK ||
+        !query.get() || sqlite3_step(query.get()) != SQLITE_ROW)
+        return false;
+    auto text = [&](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column));
+        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), column))
+                     : QString();
+    };
+    post = ThreadPost{sqlite3_column_int(query.get(), 0), text(1), text(2), QString()};
     return true;
 }
 

@@ -70,6 +70,10 @@ bool GetPageUrl(const QString& dbFile, int pageNo, QString& url);
 // The posts of pages first..last, in page order and within a page by time, then author.
 bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
                        QList<ThreadPost>& posts);
+// The same without the contents (left empty): what a count by author needs, at a fraction of
+// the reading.
+bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
+                        QList<ThreadPost>& posts);
 // The first post of the lowest stored page / the last post of the highest one.
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post);
 bool ReadLastPost(const QString& dbFile, ThreadPost& post);
@@ -89,6 +93,11 @@ bool SaveViewPosition(const QString& dbFile, const QString& author, const QStrin
                       int viewMode, int pageNo);
 // False when no position is stored.
 bool ReadViewPosition(const QString& dbFile, ViewPosition& position);
+// The last post the reader's screen covered when the position was saved: the posts after it
+// are the unread ones. Kept in a table of the reader's own, made on first use, so files
+// written before it existed read as having no such post (false).
+bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time);
+bool ReadReadEnd(const QString& dbFile, ThreadPost& post);
 // Replaces one filter list (2 show only, 3 highlight, 4 hide, 5 words; 3 is kept as 2).
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo);
 bool ReadSomeBodyList(const QString& dbFile, int listNo, QStringList& entries);

@@ -6,6 +6,7 @@
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +88,7 @@ public:
         *focus = FromLarge<AddFocusAnswer>(answer->record).focusPageNo.Get();
         QSet<int> missing(wanted.begin(), wanted.end());
         qint64 lastAt = -1;
-        const bool done = reader->WaitUntil(
+        const bool done = PumpUntil(
             [&] {
                 for (const auto* r : reader->OfCode(CDTNewGetWebpage)) {
                     if (r->Small().a == *focus && missing.remove(r->Small().b))
@@ -202,18 +203,17 @@ void QuietGuardPass(int follows) {
             n += r->atMs >= fromMs;
         return n;
     };
-    run.reader->WaitUntil([&] { return reportsAfter(started) >= follows; }, 60000);
+    PumpUntil([&] { return reportsAfter(started) >= follows; }, 60000);
     const qint64 startupDoneAt = run.reader->ElapsedMs();
 
     // A quiet while of the same length as the pass measures what the idle server costs.
-    run.reader->WaitUntil([] { return false; }, 2000);
+    PumpFor(2000);
     const ProcessUse quietStart = UseOf(run.server->Pid());
-    run.reader->WaitUntil([] { return false; }, 2000);
+    PumpFor(2000);
     const ProcessUse quietEnd = UseOf(run.server->Pid());
     const ProcessUse beforePass = UseOf(run.server->Pid());
     const qint64 passFrom = run.reader->ElapsedMs();
-    if (!run.reader->WaitUntil([&] { return reportsAfter(passFrom) >= follows; },
-                               kGuardIntervalMs + 60000)) {
+    if (!PumpUntil([&] { return reportsAfter(passFrom) >= follows; }, kGuardIntervalMs + 60000)) {
         std::printf("the guard pass did not report every follow\n");
         return;
     }
@@ -225,7 +225,7 @@ void QuietGuardPass(int follows) {
             first = r->atMs;
         last = r->atMs;
     }
-    run.reader->WaitUntil([] { return false; }, 300);
+    PumpFor(300);
     const ProcessUse afterPass = UseOf(run.server->Pid());
     const double idlePerSecond = (quietEnd.cpuSeconds - quietStart.cpuSeconds) / 2.0;
     const double passSeconds = double(run.reader->ElapsedMs() - passFrom) / 1000.0;

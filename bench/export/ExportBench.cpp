@@ -1,5 +1,6 @@
 // Export speed: a 2000-page thread of 200,000 posts to TXT, to HTML and to EPUB, in a temporary
 // home (or under $QUILLMERE_BENCH_DIR). MB/s counts the bytes of the file written.
+#include "bench/support/BenchData.h"
 #include "common/ProgramDirectory.h"
 #include "reader/export/ExportEpub.h"
 #include "reader/export/ExportPosts.h"
@@ -43,10 +44,8 @@ struct BenchThread {
 
 BenchThread& Thread() {
     static BenchThread* thread = [] {
-        const QString base = qEnvironmentVariable("QUILLMERE_BENCH_DIR", QDir::tempPath());
-        QDir().mkpath(base);
         auto* t = new BenchThread{
-            QTemporaryDir(base + QStringLiteral("/bench_export-XXXXXX")), {}, 0, {}};
+            QTemporaryDir(BenchBaseFolder() + QStringLiteral("/bench_export-XXXXXX")), {}, 0, {}};
         SetProgramDirectory(t->dir.path());
         EnsureCatalogueFile();
         t->exportFolder = t->dir.filePath(QStringLiteral("out"));
@@ -55,17 +54,7 @@ BenchThread& Thread() {
         QString db;
         CreateThreadDatabase(db);
         for (int page = 1; page <= kPages; ++page) {
-            QList<ThreadPost> posts;
-            posts.reserve(kPostsPerPage);
-            for (int i = 0; i < kPostsPerPage; ++i)
-                posts.append(ThreadPost{page, QStringLiteral("作者%1").arg(i % kAuthors),
-                                        QStringLiteral("2020-%1-%2 %3:%4:00")
-                                            .arg(1 + page % 12, 2, 10, QLatin1Char('0'))
-                                            .arg(1 + page % 28, 2, 10, QLatin1Char('0'))
-                                            .arg(i / 60, 2, 10, QLatin1Char('0'))
-                                            .arg(i % 60, 2, 10, QLatin1Char('0')),
-                                        PostText(page, i)});
-            SavePage(db, posts, page,
+            SavePage(db, BenchPagePosts(page, kPostsPerPage, kAuthors, PostText), page,
                      QStringLiteral("http://forum.example/post-%1.shtml").arg(page));
         }
         const QString address = QStringLiteral("http://forum.example/post-1.shtml");

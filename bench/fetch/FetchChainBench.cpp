@@ -8,6 +8,7 @@
 #include "server/fetch/HttpFetcher.h"
 
 #include "bench/parse/TypicalPages.h"
+#include "tests/support/Wait.h"
 
 #include <QTemporaryDir>
 
@@ -56,6 +57,16 @@ public:
         done_.wait(lock, [this] { return remaining_ <= 0; });
     }
 
+    // Waits until every fetch thread and loader sleeps on its empty queue.
+    bool WaitUntilAsleep() const {
+        return WaitUntil(
+            [this] {
+                return queues_.direct.Waiting() == kDirectFetchThreads &&
+                       queues_.loaded.Waiting() == kPageLoaderThreads;
+            },
+            30000);
+    }
+
     ~Chain() {
         threads_.StopAll(15000);
         server_.stop();
@@ -81,12 +92,11 @@ private:
         if (listenSocket >= 0)
             ::listen(listenSocket, SOMAXCONN);
         serverThread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([this] { return server_.is_running(); }, 30000);
         threads_.AddStopListener([this] { queues_.Stop(); });
         StartFetchThreads(threads_, queues_, nullptr, 0);
-        // Let every consumer reach its idle wait, so the first measured page finds them asleep.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The first measured page finds every consumer asleep.
+        WaitUntilAsleep();
     }
 
     QTemporaryDir home_;
@@ -132,7 +142,8 @@ void BM_IdlePageLatency(benchmark::State& state) {
     Chain& chain = Chain::Instance();
     for (auto _ : state) {
         state.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!chain.WaitUntilAsleep())
+            state.SkipWithError("the consumers never went to sleep");
         state.ResumeTiming();
         chain.LoadPages(1);
     }

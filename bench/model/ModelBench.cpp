@@ -1,6 +1,7 @@
 // Speed and memory of the reading model on real files in a temporary home (or
 // $QUILLMERE_BENCH_DIR). The thread: 2000 pages of 100 posts of about 1 KB; the starter
 // "作者0" writes every 37th post, "稀客" one post in 1000 (post 50 of every tenth page).
+#include "bench/support/BenchData.h"
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 #include "reader/model/ReadingModelRegistry.h"
@@ -56,8 +57,7 @@ struct BenchThread {
 // Made once: the home, the catalogue, the thread file (written in batches of 100 pages
 // through the store's insert) and two follows of it.
 const BenchThread& Thread() {
-    static QTemporaryDir dir(qEnvironmentVariable("QUILLMERE_BENCH_DIR", QDir::tempPath()) +
-                             QStringLiteral("/bench_model-XXXXXX"));
+    static QTemporaryDir dir(BenchBaseFolder() + QStringLiteral("/bench_model-XXXXXX"));
     static const BenchThread thread = [] {
         BenchThread made;
         SetProgramDirectory(dir.path());

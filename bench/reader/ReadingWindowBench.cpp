@@ -14,6 +14,7 @@
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
 #include "store/ThreadDatabase.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -89,17 +90,6 @@ ShownScreen ScreenNumber(int i, int extra = 0) {
     screen.startPage = screen.posts.first().pageNo;
     screen.endPage = screen.posts.last().pageNo;
     return screen;
-}
-
-template <typename Condition> bool Spin(Condition condition, int limitMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void Print(const char* what, std::vector<double> ms) {
@@ -189,14 +179,14 @@ int main(int argc, char** argv) {
         QObject::connect(&reading, &CShowContent::ScreenRendered, [&] { ++screensShown; });
         reading.show();
         reading.Open();
-        Spin([&] { return screensShown == 1; });
+        PumpUntil([&] { return screensShown == 1; }, 30000);
         std::vector<double> clicks;
         for (int i = 0; i < runs; ++i) {
             const int before = screensShown;
             QElapsedTimer timer;
             timer.start();
             reading.Button(4)->click(); // "下一页"
-            if (!Spin([&] { return screensShown > before; }))
+            if (!PumpUntil([&] { return screensShown > before; }, 30000))
                 return 1;
             clicks.push_back(timer.nsecsElapsed() / 1e6);
         }
@@ -213,7 +203,7 @@ int main(int argc, char** argv) {
     bool rendered = false;
     QObject::connect(window.get(), &CShowContent::ScreenRendered, [&] { rendered = true; });
     window->OnOperationDone(3, 1); // the first load of the document is not timed
-    Spin([&] { return rendered; });
+    PumpUntil([&] { return rendered; }, 30000);
 
     std::vector<double> screens;
     for (int i = 1; i <= runs; ++i) {
@@ -222,7 +212,7 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         window->OnOperationDone(4, 1);
-        if (!Spin([&] { return rendered; }))
+        if (!PumpUntil([&] { return rendered; }, 30000))
             return 1;
         screens.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -237,7 +227,7 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         window->OnNewPages(1, link.screen.endPage);
-        if (!Spin([&] { return appended != 0; }))
+        if (!PumpUntil([&] { return appended != 0; }, 30000))
             return 1;
         appends.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -252,10 +242,10 @@ int main(int argc, char** argv) {
         bool done = false;
         QObject::connect(other.get(), &CShowContent::ScreenRendered, [&] { done = true; });
         other->OnOperationDone(3, 1);
-        Spin([&] { return done; });
+        PumpUntil([&] { return done; }, 30000);
         more.push_back(std::move(other));
     }
-    Spin([] { return false; }, 2000); // let the helpers settle
+    PumpFor(2000); // let the helpers settle
     PrintMemory("10 reading windows:");
     return 0;
 }

@@ -1,4 +1,5 @@
 // Speed of the forum store on real files in a temporary home (or $QUILLMERE_BENCH_DIR).
+#include "bench/support/BenchData.h"
 #include "common/AllocatorTuning.h"
 #include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
@@ -23,9 +24,7 @@ constexpr int kBigThreadPages = 2000;
 
 QTemporaryDir& BenchHome() {
     static QTemporaryDir dir = [] {
-        const QString base = qEnvironmentVariable("QUILLMERE_BENCH_DIR", QDir::tempPath());
-        QDir().mkpath(base);
-        return QTemporaryDir(base + QStringLiteral("/bench_store-XXXXXX"));
+        return QTemporaryDir(BenchBaseFolder() + QStringLiteral("/bench_store-XXXXXX"));
     }();
     static bool once = [] { return SetProgramDirectory(dir.path()); }();
     (void)once;
@@ -41,17 +40,7 @@ QString PostText(int page, int index) {
 }
 
 QList<ThreadPost> PagePosts(int page) {
-    QList<ThreadPost> posts;
-    posts.reserve(kPostsPerPage);
-    for (int i = 0; i < kPostsPerPage; ++i)
-        posts.append(ThreadPost{page, QStringLiteral("作者%1").arg(i % 37),
-                                QStringLiteral("2020-%1-%2 %3:%4:00")
-                                    .arg(1 + page % 12, 2, 10, QLatin1Char('0'))
-                                    .arg(1 + page % 28, 2, 10, QLatin1Char('0'))
-                                    .arg(i / 60, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 60, 2, 10, QLatin1Char('0')),
-                                PostText(page, i)});
-    return posts;
+    return BenchPagePosts(page, kPostsPerPage, 37, PostText);
 }
 
 QList<ThreadPicture> PagePictures(int page) {

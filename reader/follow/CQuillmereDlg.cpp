@@ -5,6 +5,7 @@
 #include "reader/follow/ExportMenuCommands.h"
 #include "reader/model/FollowModels.h"
 #include "reader/model/ReadingWindows.h"
+#include "reader/model/UnreadPosts.h"
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
@@ -17,6 +18,8 @@
 #include "store/ThreadDatabase.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,8 +34,21 @@ namespace {
 const QString kTemporary = QStringLiteral("临时阅读");
 const QString kPermanent = QStringLiteral("永久阅读");
 
+// A cell that sorts by its sort value where it has one, else by its text.
+class ListCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        const QVariant mine = data(CQuillmereDlg::SortRole);
+        const QVariant theirs = other.data(CQuillmereDlg::SortRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toLongLong() < theirs.toLongLong();
+        return text().localeAwareCompare(other.text()) < 0;
+    }
+};
+
 QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
+    auto* item = new ListCell(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
@@ -86,7 +102,11 @@ CQuillmereDlg::CQuillmereDlg(ServerLink* link, FollowModels* models, ReadingWind
     destroyTimer_.setSingleShot(true);
     destroyTimer_.setInterval(1000);
     connect(&destroyTimer_, &QTimer::timeout, this, [this] { windows_->DestroyClosed(); });
-    windows_->SetOnWindowClosed([this] { destroyTimer_.start(); });
+    // The closed window's position is saved by now, and with it what has been read.
+    windows_->SetOnWindowClosed([this] {
+        destroyTimer_.start();
+        RefreshUnread();
+    });
 }
 
 QString CQuillmereDlg::DownloadText(const QList<int>& pages) {
@@ -113,6 +133,53 @@ void CQuillmereDlg::SetProgress(int row, const QList<int>& pages, int pageCount)
     const int count = std::max(pageCount, item->data(PageCountRole).toInt());
     item->setData(PageCountRole, count);
     item->setData(CSkinListCtrlBase::ProgressRole, ProgressValue(pages, count));
+    item->setData(SortRole, ProgressValue(pages, count));
+}
+
+void CQuillmereDlg::SetUnread(int row, const FollowRecord& record) {
+    QTableWidgetItem* item = list_->item(row, ColUnread);
+    QTableWidgetItem* name = list_->item(row, ColName);
+    if (!item || !name)
+        return;
+    UnreadPosts unread;
+    CountUnreadPosts(record.dbFileName, record.webpageAuthor, unread);
+    item->setText(unread.count > 0 ? QString::number(unread.count) : QString());
+    item->setData(SortRole, unread.count);
+    QFont font = name->font();
+    font.setBold(unread.count > 0);
+    name->setFont(font);
+}
+
+int CQuillmereDlg::UnreadOf(int followNo) const {
+    const int row = RowOf(followNo);
+    const QTableWidgetItem* item = row >= 0 ? list_->item(row, ColUnread) : nullptr;
+    return item ? item->data(SortRole).toInt() : -1;
+}
+
+void CQuillmereDlg::RefreshUnread(int followNo) {
+    // One read of the catalogue for all rows.
+    QList<FollowRecord> follows;
+    if (!ListFollowedThreads(follows))
+        return;
+    QHash<int, FollowRecord> byNumber;
+    for (const FollowRecord& follow : follows)
+        byNumber.insert(follow.focusPageNo, follow);
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        const int rowFollow = FollowNoAt(row);
+        const auto found = byNumber.constFind(rowFollow);
+        if ((followNo == 0 || rowFollow == followNo) && found != byNumber.constEnd())
+            SetUnread(row, *found);
+    }
+}
+
+void CQuillmereDlg::SortByColumn(int column) {
+    // As a click does: the header turns its indicator, which sorts the rows.
+    QHeaderView* header = list_->horizontalHeader();
+    const Qt::SortOrder order = header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
 }
 
 bool CQuillmereDlg::SearchShown() const {
@@ -128,14 +195,25 @@ void CQuillmereDlg::OpenReadingWindowAtPage(int followNo, int page) {
 void CQuillmereDlg::Initialise() {
     list_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("名字"),
                                       QStringLiteral("作者"), QStringLiteral("下载"),
-                                      QStringLiteral("阅读"), QStringLiteral("进度")});
-    const int widths[ColumnCount] = {50, 440, 100, 80, 80, 130};
+                                      QStringLiteral("阅读"), QStringLiteral("进度"),
+                                      QStringLiteral("未读")});
+    const int widths[ColumnCount] = {50, 440, 100, 80, 80, 130, 60};
     for (int c = 0; c < ColumnCount; ++c)
         list_->setColumnWidth(c, widths[c]);
     list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list_->horizontalHeader()->setHighlightSections(false);
     list_->horizontalHeader()->setStretchLastSection(false);
     list_->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    // Sorted once per click (the header turns its own indicator): rows stay where they are
+    // while their counts change. No column is sorted until one is clicked.
+    list_->horizontalHeader()->setSectionsClickable(true);
+    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    list_->horizontalHeader()->setSortIndicatorShown(true);
+    connect(list_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                if (column >= 0)
+                    list_->sortItems(column, order);
+            });
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -187,12 +265,16 @@ void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* know
     const int row = list_->rowCount();
     list_->insertRow(row);
     list_->setItem(row, ColNumber, cell(QString::number(record.focusPageNo)));
+    list_->item(row, ColNumber)->setData(SortRole, record.focusPageNo);
     list_->setItem(row, ColName, cell(record.webpageName));
     list_->setItem(row, ColAuthor, cell(record.webpageAuthor));
     list_->setItem(row, ColDownload, cell(DownloadText(pages)));
+    list_->item(row, ColDownload)->setData(SortRole, int(pages.size()));
     list_->setItem(row, ColReading, cell(record.deleteFocus != 0 ? kTemporary : kPermanent));
     list_->setItem(row, ColProgress, cell(QString()));
+    list_->setItem(row, ColUnread, cell(QString()));
     SetProgress(row, pages, record.pageCount);
+    SetUnread(row, record);
     list_->item(row, ColName)->setToolTip(record.webpageName);
 }
 
@@ -281,7 +363,11 @@ void CQuillmereDlg::OnModelNewPages(int followNo) {
     for (int row = 0; row < list_->rowCount(); ++row)
         if (FollowNoAt(row) == followNo) {
             list_->item(row, ColDownload)->setText(DownloadText(pages));
+            list_->item(row, ColDownload)->setData(SortRole, int(pages.size()));
             SetProgress(row, pages, 0);
+            FollowRecord record;
+            if (models_->Record(followNo, record))
+                SetUnread(row, record);
         }
 }
 

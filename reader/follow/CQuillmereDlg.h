@@ -28,10 +28,13 @@ public:
         ColDownload,
         ColReading,
         ColProgress,
+        ColUnread,
         ColumnCount
     };
     // On a progress cell: the thread's page count the bar measures against.
     static constexpr int PageCountRole = Qt::UserRole + 1;
+    // What a column sorts by where its text would sort wrongly ("10" before "9").
+    static constexpr int SortRole = Qt::UserRole + 2;
     enum MenuCommand {
         CmdDelete = 1230,
         CmdExportText = 1231,
@@ -77,6 +80,13 @@ public:
     static int ProgressValue(const QList<int>& pages, int pageCount);
     // The progress cell's value of a follow's row, -1 when there is no row or no count.
     int ProgressOf(int followNo) const;
+    // The unread posts a follow's row shows, -1 when there is no row.
+    int UnreadOf(int followNo) const;
+    // Counts a follow's unread posts again from its thread file; every follow when 0.
+    void RefreshUnread(int followNo = 0);
+    // Sorts the rows by a column, as a click on its header does: a second click on the same
+    // header reverses the order.
+    void SortByColumn(int column);
 
     CSearchPanel* SearchPanel() const { return search_; }
     // True while the search results stand in place of the list.
@@ -106,6 +116,7 @@ private:
     ReadingWindows* windows_;
     ReaderState& state_;
     void SetProgress(int row, const QList<int>& pages, int pageCount);
+    void SetUnread(int row, const FollowRecord& record);
 
     QTableWidget* list_ = nullptr;
     QPushButton* addButton_ = nullptr;

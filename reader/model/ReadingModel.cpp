@@ -1,6 +1,7 @@
 #include "reader/model/ReadingModel.h"
 
 #include "common/ThreadRegistry.h"
+#include "reader/model/UnreadPosts.h"
 #include "store/ThreadDatabase.h"
 
 #include <algorithm>
@@ -53,22 +54,25 @@ bool ReadingModel::Load() {
     if (!ReadFollowedThread(followNo_, follow))
         return false;
     follow_ = follow;
-    starter_ = follow.webpageAuthor;
+    filter_.starter = follow.webpageAuthor;
     dbFile_ = follow.dbFileName;
 
     ViewPosition position;
     if (ReadViewPosition(dbFile_, position)) {
-        viewMode_ = position.viewMode;
+        filter_.mode = position.viewMode;
         start_ = PostOf(position);
+        ThreadPost end;
+        readEnd_ = ReadReadEnd(dbFile_, end) ? PostOf(end) : ReadingPost();
+        continuing_ = true;
     } else {
         if (!ReadFollowedThread(followNo_, follow))
             return false;
-        viewMode_ = follow.pageCount <= 5 ? HighlightStarter : OnlyStarter;
+        filter_.mode = follow.pageCount <= 5 ? HighlightStarter : OnlyStarter;
         start_ = SentinelStart();
     }
-    if (!ReadSomeBodyList(dbFile_, 2, chosenPeople_) ||
-        !ReadSomeBodyList(dbFile_, 5, chosenWords_) ||
-        !ReadSomeBodyList(dbFile_, 4, blockedPeople_))
+    if (!ReadSomeBodyList(dbFile_, 2, filter_.chosenPeople) ||
+        !ReadSomeBodyList(dbFile_, 5, filter_.chosenWords) ||
+        !ReadSomeBodyList(dbFile_, 4, filter_.blockedPeople))
         return false;
     if (!ListStoredPages(dbFile_, pages_))
         return false;
@@ -131,26 +135,7 @@ void ReadingModel::PostToObservers(int message, int wParam, int lParam) {
 // --- filter ---
 
 bool ReadingModel::Passes(const ReadingPost& post, QString& colour) const {
-    colour.clear();
-    switch (viewMode_) {
-    case OnlyStarter:
-        return post.author == starter_;
-    case HighlightStarter:
-        colour = post.author == starter_ ? HighlightColour : PlainColour;
-        return true;
-    case OnlyChosen:
-        return chosenPeople_.contains(post.author);
-    case HighlightChosen:
-        colour = chosenPeople_.contains(post.author) ? HighlightColour : PlainColour;
-        return true;
-    case BlockChosen:
-        return !blockedPeople_.contains(post.author);
-    case OnlyWords:
-        return std::any_of(chosenWords_.begin(), chosenWords_.end(),
-                           [&post](const QString& word) { return post.content.contains(word); });
-    default:
-        return false;
-    }
+    return filter_.Passes(post.author, post.content, colour);
 }
 
 // --- page runs ---
@@ -333,7 +318,7 @@ bool ReadingModel::RereadStoredPages() {
 int ReadingModel::ShowForward() {
     start_ = next_;
     ForwardResult forward;
-    if (!ForwardScan(start_, ScreenSize(viewMode_), true, forward))
+    if (!ForwardScan(start_, ScreenSize(filter_.mode), true, forward))
         return 0;
     screen_ = forward.posts;
     next_ = forward.next;
@@ -362,7 +347,7 @@ int ReadingModel::DoPrevious() {
     if (previous_.IsNone())
         return 0;
     BackwardResult backward;
-    if (!BackwardScan(previous_, ScreenSize(viewMode_), true, backward))
+    if (!BackwardScan(previous_, ScreenSize(filter_.mode), true, backward))
         return 0;
     screen_ = backward.posts;
     if (start_.pageNo == LatestSentinelPage) {
@@ -406,7 +391,22 @@ int ReadingModel::DoOpen() {
     if (pages_.isEmpty())
         return 1;
     next_ = start_;
-    return ShowForward();
+    int result = ShowForward();
+    if (result == 1 && continuing_) {
+        continuing_ = false;
+        if (readEnd_.IsNone() && !screen_.isEmpty()) {
+            // A position saved without its end: the saved screen counts as read, as the
+            // unread counts take it.
+            readEnd_ = screen_.last();
+        } else {
+            // Continue where the reading stopped: when the saved screen was read whole, the
+            // screen with the first new post.
+            while (result == 1 && !screen_.isEmpty() && !AfterReadEnd(screen_.last()) &&
+                   !next_.IsNone() && AfterReadEnd(next_))
+                result = ShowForward();
+        }
+    }
+    return result;
 }
 
 int ReadingModel::DoGotoPage(int pageNo) {
@@ -541,8 +541,8 @@ void ReadingModel::OnNewPagesStored(int newestPage) {
     if (newestPage < start_.pageNo) {
         if (!screen_.isEmpty()) {
             // Look for an earlier screen, going on from where the last look stopped.
-            if (viewMode_ != searchMode_ || start_.pageNo != searchAnchor_.pageNo) {
-                searchMode_ = viewMode_;
+            if (filter_.mode != searchMode_ || start_.pageNo != searchAnchor_.pageNo) {
+                searchMode_ = filter_.mode;
                 searchAnchor_ = start_;
                 searchOrigin_ = start_;
             }
@@ -553,7 +553,7 @@ void ReadingModel::OnNewPagesStored(int newestPage) {
             }
         } else {
             BackwardResult backward;
-            if (BackwardScan(start_, ScreenSize(viewMode_), false, backward)) {
+            if (BackwardScan(start_, ScreenSize(filter_.mode), false, backward)) {
                 previous_ = backward.previous;
                 if (!backward.first.IsNone())
                     start_ = backward.first;
@@ -567,7 +567,7 @@ void ReadingModel::OnNewPagesStored(int newestPage) {
     }
     if (newestPage >= end_.pageNo) {
         // Top the screen up; a full screen only learns its next marker.
-        const int limit = std::max<int>(0, ScreenSize(viewMode_) - int(screen_.size()));
+        const int limit = std::max<int>(0, ScreenSize(filter_.mode) - int(screen_.size()));
         const ReadingPost from = end_;
         ForwardResult forward;
         if (ForwardScan(from, limit, false, forward)) {
@@ -583,42 +583,42 @@ void ReadingModel::OnNewPagesStored(int newestPage) {
 
 void ReadingModel::SetViewMode(int mode) {
     std::lock_guard guard(lock_);
-    viewMode_ = mode;
+    filter_.mode = mode;
 }
 
 int ReadingModel::GetViewMode() const {
     std::lock_guard guard(lock_);
-    return viewMode_;
+    return filter_.mode;
 }
 
 bool ReadingModel::ReloadChosenPeople() {
     std::lock_guard guard(lock_);
-    return ReadSomeBodyList(dbFile_, 2, chosenPeople_);
+    return ReadSomeBodyList(dbFile_, 2, filter_.chosenPeople);
 }
 
 bool ReadingModel::ReloadBlockedPeople() {
     std::lock_guard guard(lock_);
-    return ReadSomeBodyList(dbFile_, 4, blockedPeople_);
+    return ReadSomeBodyList(dbFile_, 4, filter_.blockedPeople);
 }
 
 bool ReadingModel::ReloadChosenWords() {
     std::lock_guard guard(lock_);
-    return ReadSomeBodyList(dbFile_, 5, chosenWords_);
+    return ReadSomeBodyList(dbFile_, 5, filter_.chosenWords);
 }
 
 QStringList ReadingModel::ChosenPeople() const {
     std::lock_guard guard(lock_);
-    return chosenPeople_;
+    return filter_.chosenPeople;
 }
 
 QStringList ReadingModel::BlockedPeople() const {
     std::lock_guard guard(lock_);
-    return blockedPeople_;
+    return filter_.blockedPeople;
 }
 
 QStringList ReadingModel::ChosenWords() const {
     std::lock_guard guard(lock_);
-    return chosenWords_;
+    return filter_.chosenWords;
 }
 
 bool ReadingModel::SaveReadingPosition() {
@@ -626,7 +626,39 @@ bool ReadingModel::SaveReadingPosition() {
     if (start_.pageNo == 0 || start_.pageNo == LatestSentinelPage || start_.author.isEmpty() ||
         start_.time.isEmpty())
         return false;
-    return SaveViewPosition(dbFile_, start_.author, start_.time, viewMode_, start_.pageNo);
+    if (!SaveViewPosition(dbFile_, start_.author, start_.time, filter_.mode, start_.pageNo))
+        return false;
+    // What the screen covered is read; without an end the screen's start is all that is sure.
+    // A reader who went back keeps what was read further on.
+    const ReadingPost seen = end_.IsNone() ? start_ : end_;
+    const ReadingPost end = AfterReadEnd(seen) ? seen : readEnd_;
+    readEnd_ = end;
+    continuing_ = true;
+    SaveReadEnd(dbFile_, end.pageNo, end.author, end.time);
+    return true;
+}
+
+bool ReadingModel::AfterReadEnd(const ReadingPost& post) const {
+    return readEnd_.IsNone() || StoredAfter(post.pageNo, post.time, post.author, readEnd_.pageNo,
+                                            readEnd_.time, readEnd_.author);
+}
+
+int ReadingModel::NewFromOnScreen() const {
+    if (readEnd_.IsNone())
+        return -1;
+    for (qsizetype i = 0; i < screen_.size(); ++i) {
+        if (!AfterReadEnd(screen_[i]))
+            continue;
+        // Only where the new posts begin: a later screen is all new and gets no mark.
+        const bool boundary = i > 0 || previous_.IsNone() || !AfterReadEnd(previous_);
+        return boundary ? int(i) : -1;
+    }
+    return -1;
+}
+
+ReadingPost ReadingModel::ReadEnd() const {
+    std::lock_guard guard(lock_);
+    return readEnd_;
 }
 
 // --- copies ---
@@ -638,6 +670,7 @@ void ReadingModel::GetScreen(ReadingScreen& screen) const {
     screen.nextPage = next_.pageNo;
     screen.startPage = ReportedStart(start_);
     screen.endPage = end_.pageNo;
+    screen.newFrom = NewFromOnScreen();
 }
 
 void ReadingModel::GetScreen(QList<ReadingPost>& posts, int& previousPage, int& nextPage,
@@ -678,7 +711,7 @@ FollowRecord ReadingModel::GetFollowRecord() const {
 
 QString ReadingModel::StarterName() const {
     std::lock_guard guard(lock_);
-    return starter_;
+    return filter_.starter;
 }
 
 QString ReadingModel::DatabaseFile() const {

@@ -2,6 +2,7 @@
 
 #include "common/ThreadRegistry.h"
 
+#include "reader/model/ReadingFilter.h"
 #include "reader/model/ReadingObserver.h"
 #include "reader/model/ReadingTypes.h"
 #include "store/Catalogue.h"
@@ -82,6 +83,10 @@ public:
     // start post is chosen (page 0 or `LatestSentinelPage`) or its author or time is empty.
     bool SaveReadingPosition();
 
+    // The last post read before this reading began (the saved screen's end); page 0 while
+    // there is none. Posts after it are new; the screen marks the first of them.
+    ReadingPost ReadEnd() const;
+
     // --- copies ---
     void GetScreen(ReadingScreen& screen) const;
     // The same copy in separate parts.
@@ -131,6 +136,8 @@ private:
     bool RereadStoredPages();
 
     int ShowForward();
+    bool AfterReadEnd(const ReadingPost& post) const;
+    int NewFromOnScreen() const;
     int DoFirst();
     int DoPrevious();
     int DoNext();
@@ -166,15 +173,13 @@ private:
     QList<int> pages_;
     QList<ReadingPost> screen_;
     QList<ObserverEntry> observers_;
-    QStringList chosenWords_;
-    QStringList chosenPeople_;
-    QStringList blockedPeople_;
     bool ready_ = false;
     FollowRecord follow_;
-    QString starter_;
     QString dbFile_;
-    int viewMode_ = OnlyStarter;
+    ReadingFilter filter_; // the mode, the starter and the three lists
     bool opened_ = false;
+    ReadingPost readEnd_;
+    bool continuing_ = false; // the next open continues reading from the saved position
 
     // Worker threads, and the tickets that keep their operations in request order.
     mutable std::mutex workersMutex_;

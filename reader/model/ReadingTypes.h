@@ -64,6 +64,7 @@ struct ReadingScreen {
     int nextPage = 0;     // non-zero: a following screen exists
     int startPage = 0;    // 0 also while no start post is chosen (the newest posts)
     int endPage = 0;      // page of the last stored post the screen covers
+    int newFrom = -1;     // index of the first post new since the last reading; -1: none here
 };
 
 // What the page state strip needs: the stored pages and the screen's range.

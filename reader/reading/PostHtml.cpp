@@ -36,6 +36,11 @@ QString NextLinkHtml() {
     return kLinkHead + kNextPageSentinelUrl + QStringLiteral("\">下一页</a></center>");
 }
 
+QString NewPostsRuleHtml() {
+    return QStringLiteral("<p></p><hr size=\"1\" color=\"#C0C0C0\"><center><font "
+                          "color=\"#808080\">以下是新回复</font></center>");
+}
+
 QString PrevLinkHtml() {
     return kLinkHead + kPrevPageSentinelUrl + QStringLiteral("\">上一页</a></center>");
 }

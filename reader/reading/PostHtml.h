@@ -23,6 +23,8 @@ QString BuildPostHeader(const ShownPost& post);
 QString PictureSource(const QString& localPath);
 QString BuildPictureHtml(const QString& localPath);
 QString NextLinkHtml();
+// The thin rule and its words over the first post that is new since the last reading.
+QString NewPostsRuleHtml();
 QString PrevLinkHtml();
 
 // Whether a new-window address is the next or the previous sentinel link (exact compare).

@@ -387,6 +387,7 @@ void CShowContent::OnOperationDone(int, int result) {
     if (!link_->GetScreen(screen))
         return;
     shown_ = screen.posts;
+    newFrom_ = screen.newFrom;
     SetRange(screen.startPage, screen.endPage);
     ++renderGeneration_;
     renderPending_ = true;
@@ -425,7 +426,7 @@ void CShowContent::PollRender() {
 void CShowContent::BuildScreen() {
     renderPending_ = false;
     renderTimer_->stop();
-    view_->AppendPosts(shown_);
+    view_->AppendPosts(shown_, newFrom_);
     InsertPictures(screenPictures_);
     screenPictures_.clear();
     view_->ResetView();
@@ -500,6 +501,7 @@ void CShowContent::OnNewPages(int, int newestPage) {
         if (link_->GetScreen(copy)) {
             if (hasNext_ == 0 || shown_.isEmpty()) {
                 ShownPosts fresh;
+                qsizetype freshFrom = 0; // where `fresh` begins in the model's screen
                 if (shown_.isEmpty()) {
                     fresh = copy.posts;
                 } else {
@@ -507,16 +509,23 @@ void CShowContent::OnNewPages(int, int newestPage) {
                     for (qsizetype i = 0; i < copy.posts.size(); ++i)
                         if (copy.posts[i].SamePost(last)) {
                             fresh = copy.posts.mid(i + 1);
+                            freshFrom = i + 1;
                             break;
                         }
                 }
                 if (!fresh.isEmpty()) {
+                    // The new posts may begin among those arriving now; one rule a screen.
+                    int ruleAt = -1;
+                    if (newFrom_ < 0 && copy.newFrom >= freshFrom) {
+                        ruleAt = int(copy.newFrom - freshFrom);
+                        newFrom_ = int(shown_.size()) + ruleAt;
+                    }
                     shown_ += fresh;
                     // A screen still waiting for its document gets them with the rest.
                     if (renderPending_) {
                         screenPictures_ += CollectPictures(fresh);
                     } else {
-                        view_->AppendPosts(fresh);
+                        view_->AppendPosts(fresh, ruleAt);
                         InsertPictures(CollectPictures(fresh));
                     }
                     QApplication::alert(this);

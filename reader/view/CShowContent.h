@@ -152,6 +152,7 @@ private:
 
     int viewMode_ = 0;
     ShownPosts shown_;
+    int newFrom_ = -1; // where the new-posts rule stands on the screen, -1: nowhere
     int firstPage_ = 0;
     int lastPage_ = 0;
     int hasPrevious_ = 0;

@@ -310,6 +310,20 @@ void CShowCtl::AppendPosts(const ShownPosts& posts) {
     RunScript(CallForEach(kAppendPost, items));
 }
 
+void CShowCtl::AppendPosts(const ShownPosts& posts, int newFrom) {
+    if (newFrom < 0 || newFrom >= posts.size()) {
+        AppendPosts(posts);
+        return;
+    }
+    AppendPosts(posts.mid(0, newFrom));
+    AddNewPostsRule();
+    AppendPosts(posts.mid(newFrom));
+}
+
+void CShowCtl::AddNewPostsRule() {
+    RunScript(Call(kAddLink, {NewPostsRuleHtml(), true}));
+}
+
 void CShowCtl::AppendPost(const ShownPost& post) {
     RunScript(Call(kAppendPost, PostArguments(post)));
 }

@@ -32,6 +32,10 @@ public:
     // Back to the top; the link flags are cleared.
     void ResetView();
     void AppendPosts(const ShownPosts& posts);
+    // The same with the new-posts rule before post `newFrom` (none when it is out of range).
+    void AppendPosts(const ShownPosts& posts, int newFrom);
+    // The new-posts rule at the end of the document.
+    void AddNewPostsRule();
     void AppendPost(const ShownPost& post);
     // `picture.imgUrl` is the local file. Under the first header of the post (page text,
     // author and time within 60 characters), once: a picture already there is not added again;

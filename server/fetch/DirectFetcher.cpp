@@ -70,7 +70,7 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
     request.OnDownloaded(request);
 }
 
-void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
+void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
     threads.Begin(kThreadName);
     queues.pictureSlots.ThreadStarted();
     {
@@ -84,9 +84,9 @@ void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
                 ProcessDirectRequest(queues, threads, request, workBuffer);
             } else if (slot.Held()) {
                 slot.Release();
-                queues.direct.WaitForWork(kDirectFetchIdleMs);
+                queues.direct.WaitForWork(idleMs);
             } else {
-                queues.WaitForDirectPage(kDirectFetchIdleMs);
+                queues.WaitForDirectPage(idleMs);
             }
         }
     }
@@ -94,6 +94,7 @@ void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
     threads.End(kThreadName);
 }
 
-bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues) {
-    return threads.Start([&threads, &queues] { RunDirectFetchThread(threads, queues); });
+bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
+    return threads.Start(
+        [&threads, &queues, idleMs] { RunDirectFetchThread(threads, queues, idleMs); });
 }

@@ -16,6 +16,10 @@ inline constexpr int kDirectFetchIdleMs = 1000;
 void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
                           std::vector<char>& workBuffer);
 
-// The body of a direct fetch thread: takes requests until the stop flag is set.
-void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues);
-bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues);
+// The body of a direct fetch thread: takes requests until the stop flag is set, waiting at
+// most `idleMs` at a time on an empty queue (tests lengthen it, so that only a push or the
+// stop can be what ended a wait).
+void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues,
+                          int idleMs = kDirectFetchIdleMs);
+bool StartDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues,
+                            int idleMs = kDirectFetchIdleMs);

@@ -1,20 +1,13 @@
 #include "server/fetch/HttpFetcher.h"
 
 #include "common/Log.h"
-#include "server/fetch/CurlEasy.h"
+#include "common/curl/CurlEasy.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
 const QString kHttpPrefix = QStringLiteral("http://");
-
-void EnsureCurlGlobalInit() {
-    // curl_global_init is not thread-safe; the seven fetch threads may race into the first call.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct BodySink {
     CURL* handle = nullptr;
@@ -48,19 +41,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// Loopback never goes through a proxy, whatever the environment says; other hosts keep the
-// environment's proxy and exceptions.
-QByteArray NoProxyList() {
-    QByteArray list = qgetenv("no_proxy");
-    if (list.isEmpty())
-        list = qgetenv("NO_PROXY");
-    if (list.trimmed() == "*")
-        return list;
-    if (!list.isEmpty())
-        list += ',';
-    return list + "localhost,127.0.0.1,::1";
-}
-
 } // namespace
 
 bool SplitFetchAddress(const QString& address, FetchTarget* target) {
@@ -84,7 +64,6 @@ bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool w
     if (workBuffer.size() < static_cast<size_t>(kFetchBufferSize))
         workBuffer.resize(kFetchBufferSize);
 
-    EnsureCurlGlobalInit();
     CurlEasy easy;
     if (!easy) {
         Log(QStringLiteral("catch CInternetException"), LogError);
@@ -103,28 +82,14 @@ bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool w
         return false;
     }
 
-    const QByteArray url = (kHttpPrefix + target.host + target.path).toUtf8();
-    const QByteArray noProxy = NoProxyList();
     BodySink sink;
     sink.handle = easy.Get();
     sink.buffer = workBuffer.data();
 
     CURL* h = easy.Get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.Headers());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
-    // A stall of the receive limit (under one byte per second for that long) ends the attempt.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>((limits.receiveStallMs + 999) / 1000));
+    easy.PrepareGet((kHttpPrefix + target.host + target.path).toUtf8(), "http",
+                    limits.connectTimeoutMs, limits.receiveStallMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 

@@ -20,8 +20,8 @@ const QString kFallbackShell =
 
 } // namespace
 
-PageLoader::PageLoader(FetchQueues& queues, const ThreadRegistry& threads)
-    : queues_(queues), threads_(threads) {
+PageLoader::PageLoader(FetchQueues& queues, const ThreadRegistry& threads, int tickMs)
+    : queues_(queues), threads_(threads), tickMs_(tickMs) {
     EnsureDeliveredFiles();
     const QString shellPath = ProgramDirectory() + kShellName;
     QFile shell(shellPath);
@@ -82,23 +82,24 @@ int PageLoader::Run() {
             return kLoaderCancelled;
         if (threads_.StopRequested())
             return kLoaderEndedByStop;
-        queues_.loaded.WaitForWork(kPageLoaderTickMs);
+        queues_.loaded.WaitForWork(tickMs_);
     }
 }
 
-void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues) {
+void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues, int tickMs) {
     threads.Begin(kThreadName);
     int result = kLoaderEndedByStop;
     {
-        PageLoader loader(queues, threads);
+        PageLoader loader(queues, threads, tickMs);
         result = loader.Run();
     }
     // Started before this one ends, so the registry never sees the loaders drop to zero.
     if (result == kLoaderCancelled && !threads.StopRequested())
-        StartPageLoaderThread(threads, queues);
+        StartPageLoaderThread(threads, queues, tickMs);
     threads.End(kThreadName);
 }
 
-bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues) {
-    return threads.Start([&threads, &queues] { RunPageLoaderThread(threads, queues); });
+bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues, int tickMs) {
+    return threads.Start(
+        [&threads, &queues, tickMs] { RunPageLoaderThread(threads, queues, tickMs); });
 }

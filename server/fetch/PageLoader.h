@@ -20,7 +20,8 @@ inline constexpr int kPageLoaderTickMs = 2000;
 // ends when the registry stops.
 class PageLoader {
 public:
-    PageLoader(FetchQueues& queues, const ThreadRegistry& threads);
+    // `tickMs`: the longest one wait for a page lasts (tests lengthen it).
+    PageLoader(FetchQueues& queues, const ThreadRegistry& threads, int tickMs = kPageLoaderTickMs);
 
     // Waits for downloaded pages and loads every one that is queued, until the stop flag is set.
     int Run();
@@ -40,9 +41,12 @@ private:
     const ThreadRegistry& threads_;
     QString shellHtml_;
     QString documentUrl_;
+    int tickMs_ = kPageLoaderTickMs;
 };
 
 // A page loader thread (`BeginGetWebpageBase`); a cancelled loader starts its replacement
 // on the same registry.
-void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues);
-bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues);
+void RunPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                         int tickMs = kPageLoaderTickMs);
+bool StartPageLoaderThread(ThreadRegistry& threads, FetchQueues& queues,
+                           int tickMs = kPageLoaderTickMs);

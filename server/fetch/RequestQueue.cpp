@@ -96,10 +96,12 @@ bool RequestQueue::WaitForMatch(const std::function<bool(const WebpageInfo&)>& w
     };
     if (wanted)
         ++choosyWaiters_;
+    ++waiters_;
     while (!found() && wakeGeneration_ == generation && !stopped_) {
         if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;
     }
+    --waiters_;
     if (wanted)
         --choosyWaiters_;
     return found();
@@ -125,6 +127,11 @@ void RequestQueue::Stop() {
 void RequestQueue::SetPushListener(std::function<void()> listener) {
     std::lock_guard lock(listenerMutex_);
     listener_ = std::move(listener);
+}
+
+int RequestQueue::Waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiters_;
 }
 
 int RequestQueue::Size() const {

@@ -48,6 +48,9 @@ public:
     void SetPushListener(std::function<void()> listener);
 
     bool MayHaveWork() const { return flag_.load(); }
+    // How many consumers wait on the queue now: lets a caller see that a consumer has gone to
+    // sleep before it pushes.
+    int Waiting() const;
     int Size() const;
     QStringList Addresses() const;
     void Clear();
@@ -60,6 +63,7 @@ private:
     uint64_t wakeGeneration_ = 0;
     bool stopped_ = false;  // under mutex_
     int choosyWaiters_ = 0; // waiting in WaitForMatch with a condition, under mutex_
+    int waiters_ = 0;       // waiting in WaitForMatch at all, under mutex_
     std::mutex listenerMutex_;
     std::function<void()> listener_;
 };

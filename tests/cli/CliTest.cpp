@@ -12,6 +12,7 @@
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,7 +87,7 @@ struct FilledHome {
         if (listWhileStoring.code < 0)
             listWhileStoring = RunCli({QStringLiteral("--home"), Path(), QStringLiteral("--json"),
                                        QStringLiteral("list")});
-        const bool complete = reader->WaitUntil(
+        const bool complete = PumpUntil(
             [&] {
                 QList<int> stored;
                 QList<PictureState> pictures;
@@ -240,6 +241,23 @@ qsizetype ExpectBookOfStarter(const FollowRecord& follow, const QString& path) {
     return shown.size();
 }
 
+// The stored posts of a thread from the first post of `page` on.
+QList<ThreadPost> PostsFrom(const FollowRecord& follow, int page) {
+    QList<ThreadPost> posts;
+    EXPECT_TRUE(ReadWebpageFromDB(follow.dbFileName, page, 10000, posts));
+    return posts;
+}
+
+// Reads a thread as the reader does and closes it: the position is saved with what was read.
+void ReadAndClose(const FollowRecord& follow, int mode, int operation) {
+    ReadingModel model(follow.focusPageNo);
+    ASSERT_TRUE(model.Load());
+    model.SetViewMode(mode);
+    ASSERT_EQ(model.RunReadOperation(OpOpen), 1);
+    ASSERT_EQ(model.RunReadOperation(operation), 1);
+    ASSERT_TRUE(model.SaveReadingPosition());
+}
+
 } // namespace
 
 TEST_F(CliTest, ListShowsEveryFollowAsTheStoreHasIt) {
@@ -268,11 +286,16 @@ TEST_F(CliTest, ListShowsEveryFollowAsTheStoreHasIt) {
         EXPECT_EQ(row.value(QStringLiteral("storedPages")).toInt(), stored.size());
         EXPECT_EQ(row.value(QStringLiteral("highestPage")).toInt(), stored.last());
         EXPECT_EQ(row.value(QStringLiteral("state")).toString(), QStringLiteral("临时阅读"));
-        EXPECT_EQ(lines[i], QStringLiteral("%1\t%2\t%3\t%4/%5\t临时阅读")
+        // The first thread was never read; the second was left at page 3 by a reader that
+        // kept no read end, so its screen of 30 posts from there counts as read.
+        const int unread = i == 0 ? 0 : std::max(0, int(PostsFrom(follow, 3).size()) - 30);
+        EXPECT_EQ(row.value(QStringLiteral("unread")).toInt(-1), unread);
+        EXPECT_EQ(lines[i], QStringLiteral("%1\t%2\t%3\t%4/%5\t临时阅读\t未读%6")
                                 .arg(follow.focusPageNo)
                                 .arg(follow.webpageName, follow.webpageAuthor)
                                 .arg(stored.size())
-                                .arg(stored.last()));
+                                .arg(stored.last())
+                                .arg(unread));
     }
     // The home also comes from the environment.
     QProcess cli;
@@ -651,4 +674,69 @@ TEST_F(CliTest, NothingFoundGivesCodeOne) {
                                << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
+}
+
+// Last: it reads the threads of the shared home, which changes their positions.
+TEST_F(CliTest, UnreadListsTheFollowsWithNewPostsAndWhereTheFirstIs) {
+    // The first thread read starter-only on its first screen: the starter's posts after the
+    // first twelve are unread.
+    ReadAndClose(Follow(0), OnlyStarter, OpFirst);
+    QList<ThreadPost> starterPosts;
+    for (const ThreadPost& post : PostsFrom(Follow(0), 1))
+        if (post.author == Follow(0).webpageAuthor)
+            starterPosts.append(post);
+    ASSERT_GT(starterPosts.size(), 12) << "the sample thread should have more starter posts";
+    const QList<ThreadPost> later = PostsFrom(Follow(1), 3);
+
+    struct Expected {
+        const FollowRecord* follow;
+        int unread;
+        ThreadPost first;
+    };
+    QList<Expected> expected = {{&Follow(0), int(starterPosts.size()) - 12, starterPosts[12]}};
+    if (later.size() > 30)
+        expected.append({&Follow(1), int(later.size()) - 30, later[30]});
+
+    const CliRun json =
+        RunCli(Home() + QStringList{QStringLiteral("--json"), QStringLiteral("unread")});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const QJsonArray rows = Parse(json.out).toArray();
+    const CliRun text = RunCli(Home() + QStringList{QStringLiteral("unread")});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    const QStringList lines =
+        QString::fromUtf8(text.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), expected.size());
+    ASSERT_EQ(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row.value(QStringLiteral("number")).toInt(), e.follow->focusPageNo);
+        EXPECT_EQ(row.value(QStringLiteral("title")).toString(), e.follow->webpageName);
+        EXPECT_EQ(row.value(QStringLiteral("unread")).toInt(), e.unread);
+        EXPECT_EQ(row.value(QStringLiteral("firstPage")).toInt(), e.first.pageNo);
+        EXPECT_EQ(row.value(QStringLiteral("firstAuthor")).toString(), e.first.author);
+        EXPECT_EQ(row.value(QStringLiteral("firstTime")).toString(), e.first.time);
+        EXPECT_EQ(lines[i], QStringLiteral("%1\t%2\t未读%3\t第%4页\t%5\t%6")
+                                .arg(e.follow->focusPageNo)
+                                .arg(e.follow->webpageName)
+                                .arg(e.unread)
+                                .arg(e.first.pageNo)
+                                .arg(e.first.author, e.first.time));
+    }
+
+    // Both read to their newest posts: nothing is unread, which is code 1 with one line.
+    ReadAndClose(Follow(0), OnlyStarter, OpLatest);
+    ReadAndClose(Follow(1), HighlightStarter, OpLatest);
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("unread")},
+          QStringList{QStringLiteral("--json"), QStringLiteral("unread")}}) {
+        const CliRun run = RunCli(Home() + arguments);
+        EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    }
+    const CliRun list =
+        RunCli(Home() + QStringList{QStringLiteral("--json"), QStringLiteral("list")});
+    ASSERT_EQ(list.code, 0);
+    for (const QJsonValue& row : Parse(list.out).toArray())
+        EXPECT_EQ(row.toObject().value(QStringLiteral("unread")).toInt(-1), 0);
 }

@@ -7,11 +7,11 @@
 #include "common/ProgramDirectory.h"
 #include "common/ProgramStart.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,18 +32,6 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;
 
-// Pumps the event loop until `done` holds or the time is up.
-template <typename Condition> bool PumpUntil(Condition done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 int OpenDescriptors() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
                                 .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)
@@ -59,7 +47,8 @@ sockaddr_un AddressOf(const QString& path) {
 }
 
 // A child process that opens `count` idle connections to `path` (raising its own descriptor
-// limit first), reports on `done[1]` and holds them until `hold[1]` is closed.
+// limit first), reports how many it opened (an int) on `done[1]` and holds them until
+// `hold[1]` is closed.
 pid_t FloodFrom(const QString& path, int count, const int done[2], const int hold[2]) {
     const sockaddr_un address = AddressOf(path);
     const pid_t child = ::fork();
@@ -88,8 +77,7 @@ pid_t FloodFrom(const QString& path, int count, const int done[2], const int hol
             ::usleep(2000);
         }
     }
-    const char byte = 1;
-    (void)!::write(done[1], &byte, 1);
+    (void)!::write(done[1], &opened, sizeof opened);
     char ignored;
     (void)!::read(hold[0], &ignored, 1);
     ::_exit(opened > 0 ? 0 : 1);
@@ -129,12 +117,18 @@ TEST_F(ChannelFaultsTest, AFloodOfIdleConnectionsNeverDeafensTheReceiver) {
             pollfd p{done[0], POLLIN, 0};
             return ::poll(&p, 1, 0) > 0;
         },
-        60000);
-    // Long enough for the listener check to have run after the flood.
-    PumpUntil([] { return false; }, kListenerCheckMs + 500);
+        120000);
+    int opened = 0;
+    if (flooded && ::read(done[0], &opened, sizeof opened) != sizeof opened)
+        opened = -1; // the child ended without a report
+    // The listener check runs after the flood, and finds it listening (or opens it again).
+    const int checks = receiver.ListenerChecks();
+    EXPECT_TRUE(PumpUntil([&] { return receiver.ListenerChecks() > checks; }, 30000));
     std::cout << "connections held at most during the flood: " << mostHeld << '\n';
 
     EXPECT_TRUE(flooded);
+    // More connections than the receiver has descriptors left: it had to let some go.
+    EXPECT_GT(opened, 150) << "the flood did not happen";
     EXPECT_LE(mostHeld, kMaxChannelConnections);
     EXPECT_TRUE(receiver.IsListening());
     EXPECT_TRUE(QFile::exists(path));

@@ -4,6 +4,7 @@
 #include "common/ProgramDirectory.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -51,14 +52,18 @@ public:
     }
 
     // Waits until the peer has recorded `count` records.
-    bool WaitForLines(int count, int timeoutMs = 5000) const {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline) {
-            if (Lines().size() >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+    bool WaitForLines(int count, int timeoutMs = 10000) const {
+        return WaitUntil([&] { return Lines().size() >= count; }, timeoutMs);
+    }
+
+    // With --hold-first 1: waits until the peer holds the first record in its handler, and
+    // lets it go on.
+    bool WaitUntilHolding() {
+        return process_.waitForReadyRead(15000) && process_.readLine().trimmed() == "holding";
+    }
+    void Release() {
+        process_.write("go\n");
+        process_.waitForBytesWritten(5000);
     }
 
 private:
@@ -67,20 +72,27 @@ private:
     bool ready_ = false;
 };
 
+// The peer-missing callbacks a channel made: the reason, when, and how many retry waits the
+// sender had begun by then.
 class CallbackLog {
 public:
-    void Add(int reason) {
+    struct Call {
+        int reason = 0;
+        Clock::time_point at;
+        int retryWaits = 0;
+    };
+    void Add(int reason, int retryWaits = 0) {
         std::lock_guard lock(mutex_);
-        calls_.push_back({reason, Clock::now()});
+        calls_.push_back({reason, Clock::now(), retryWaits});
     }
-    std::vector<std::pair<int, Clock::time_point>> Calls() {
+    std::vector<Call> Calls() {
         std::lock_guard lock(mutex_);
         return calls_;
     }
 
 private:
     std::mutex mutex_;
-    std::vector<std::pair<int, Clock::time_point>> calls_;
+    std::vector<Call> calls_;
 };
 
 class ChannelTest : public ::testing::Test {
@@ -92,30 +104,34 @@ protected:
 TEST_F(ChannelTest, MissingPeerIsRetriedEverySecondAndGetsTheRecordOnceItStarts) {
     CallbackLog callbacks;
     CommandChannel channel;
-    channel.SetPeerMissingCallback([&](int reason) { callbacks.Add(reason); });
+    channel.SetPeerMissingCallback(
+        [&](int reason) { callbacks.Add(reason, channel.RetryWaitsBegun()); });
     channel.StartChannel(QStringLiteral("Peer"));
     EXPECT_EQ(channel.FindPeer(), CommandChannel::PeerMissing);
     channel.QueueSmall(MakeSmall(CDTRefresh, 5));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    ASSERT_TRUE(WaitUntil([&] { return callbacks.Calls().size() >= 3; }, 30000));
     const auto before = callbacks.Calls();
-    ASSERT_GE(before.size(), 2u);
-    ASSERT_LE(before.size(), 4u);
     for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(before[i].first, CommandChannel::PeerMissing);
-        if (i > 0) {
-            const auto gap = before[i].second - before[i - 1].second;
-            EXPECT_GE(gap, std::chrono::milliseconds(900));
-            EXPECT_LE(gap, std::chrono::milliseconds(1500));
-        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(before[i].reason, CommandChannel::PeerMissing);
+        if (i == 0)
+            continue;
+        // Exactly one wait between two attempts, and it lasted its second: a busy machine
+        // only makes it longer.
+        EXPECT_EQ(before[i].retryWaits, before[i - 1].retryWaits + 1);
+        EXPECT_GE(before[i].at - before[i - 1].at,
+                  std::chrono::milliseconds(channel.RetryIntervalMs() - 100));
     }
+    EXPECT_EQ(channel.RetryIntervalMs(), 1000);
 
     PeerProcess peer(home);
     ASSERT_TRUE(peer.Ready());
-    const auto started = Clock::now();
-    ASSERT_TRUE(peer.WaitForLines(1));
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1300)); // the next attempt
-    ASSERT_TRUE(channel.WaitUntilIdle(2000));
+    const int waitsWhenStarted = channel.RetryWaitsBegun();
+    ASSERT_TRUE(peer.WaitForLines(1, 30000));
+    // The attempt after the one under way when the peer appeared delivered it.
+    EXPECT_LE(channel.RetryWaitsBegun() - waitsWhenStarted, 1);
+    ASSERT_TRUE(channel.WaitUntilIdle(5000));
     EXPECT_EQ(peer.Lines(), QStringList{QStringLiteral("6 20 5 0")});
     EXPECT_EQ(channel.FindPeer(), CommandChannel::PeerFound);
     EXPECT_EQ(LogLinesContaining(QStringLiteral("SendData = CDTRefresh")).size(), 1);
@@ -128,28 +144,26 @@ TEST_F(ChannelTest, EmptyPeerTitleReportsReasonOne) {
     channel.StartChannel(QString());
     EXPECT_EQ(channel.FindPeer(), CommandChannel::PeerTitleEmpty);
     channel.QueueSmall(MakeSmall(CDTFindSvr));
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (callbacks.Calls().empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(callbacks.Calls().empty());
-    EXPECT_EQ(callbacks.Calls().front().first, CommandChannel::PeerTitleEmpty);
+    ASSERT_TRUE(WaitUntil([&] { return !callbacks.Calls().empty(); }, 10000));
+    EXPECT_EQ(callbacks.Calls().front().reason, CommandChannel::PeerTitleEmpty);
     EXPECT_FALSE(channel.WaitUntilIdle(50)); // the record is still waiting, not lost
 }
 
 TEST_F(ChannelTest, FrontInsertionOvertakesAndSmallRecordsGoBeforeLarge) {
-    PeerProcess peer(home, {QStringLiteral("--delay-first-ms"), QStringLiteral("600")});
+    PeerProcess peer(home, {QStringLiteral("--hold-first"), QStringLiteral("1")});
     ASSERT_TRUE(peer.Ready());
     CommandChannel channel;
     channel.StartChannel(QStringLiteral("Peer"));
 
-    channel.QueueSmall(MakeSmall(CDTRefresh, 100)); // held in the peer's handler for a while
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    channel.QueueSmall(MakeSmall(CDTRefresh, 100));
+    ASSERT_TRUE(peer.WaitUntilHolding()); // being delivered: the rest queue up behind it
     auto add = MakeRecord<AddFocusRequest>(CDTAddFocusWebpage);
     add.address.Set(QStringLiteral("http://bbs.tianya.cn/post-a-1-1.shtml"));
     channel.QueueLarge(ToLarge(add));
     channel.QueueSmall(MakeSmall(CDTRefresh, 1));
     channel.QueueSmall(MakeSmall(CDTRefresh, 2));
     channel.QueueSmall(MakeSmall(CDTNewGetWebpage, 3), true);
+    peer.Release();
 
     ASSERT_TRUE(peer.WaitForLines(5));
     ASSERT_TRUE(channel.WaitUntilIdle(2000));
@@ -260,9 +274,7 @@ TEST_F(ChannelTest, PeerThatNeverAcknowledgesDoesNotHoldTheChannel) {
 
     // Each attempt ends at the bound and the record is tried again; it is not delivered.
     const QString noAnswer = QStringLiteral("SendData no answer = CDTRefresh");
-    const auto deadline = Clock::now() + std::chrono::seconds(8);
-    while (LogLinesContaining(noAnswer).size() < 2 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return LogLinesContaining(noAnswer).size() >= 2; }, 30000);
     ASSERT_GE(LogLinesContaining(noAnswer).size(), 2) << "the sender stays in its first attempt";
     EXPECT_GE(mute.Accepted(), 2);
     EXPECT_FALSE(channel.WaitUntilIdle(0));
@@ -274,8 +286,8 @@ TEST_F(ChannelTest, PeerThatNeverAcknowledgesDoesNotHoldTheChannel) {
     mute.StopListening();
     PeerProcess peer(home);
     ASSERT_TRUE(peer.Ready());
-    ASSERT_TRUE(peer.WaitForLines(1, 5000));
-    ASSERT_TRUE(channel.WaitUntilIdle(3000));
+    ASSERT_TRUE(peer.WaitForLines(1, 30000));
+    ASSERT_TRUE(channel.WaitUntilIdle(5000));
     EXPECT_EQ(peer.Lines(), QStringList{QStringLiteral("6 20 7 0")});
 }
 

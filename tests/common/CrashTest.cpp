@@ -1,6 +1,7 @@
 #include "common/CrashHandler.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ TEST_P(CrashProcessTest, LeavesTheDumpAndTellsTheUser) {
         args << QStringLiteral("--replace-handler");
     const int64_t before = static_cast<int64_t>(std::time(nullptr));
     helper.start(BinaryPath(QStringLiteral("crash_helper")), args);
-    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_TRUE(helper.waitForFinished(60000));
     EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
     const int64_t after = static_cast<int64_t>(std::time(nullptr));
 
@@ -74,8 +75,8 @@ TEST_P(CrashProcessTest, LeavesTheDumpAndTellsTheUser) {
     EXPECT_TRUE(dump.contains("crash_helper")); // the map names the program
 
     const QString noticeFile = home.File(QStringLiteral("notice.txt"));
-    for (int i = 0; i < 300 && !QFile::exists(noticeFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(noticeFile); }, 30000))
+        << "the crash notice was never started";
     const QList<QByteArray> notice = readAll(noticeFile).split('\n');
     ASSERT_GE(notice.size(), 2);
     EXPECT_EQ(QString::fromUtf8(notice[0]), home.Path() + dumps[0]);

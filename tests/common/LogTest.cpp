@@ -1,6 +1,7 @@
 #include "common/Log.h"
 #include "common/ThreadRegistry.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -97,6 +98,35 @@ TEST_F(LogTest, WritingTwiceGivesTheSameFile) {
     EXPECT_FALSE(first.contains('\r'));
 }
 
+// The log file is read by whoever asked for it as soon as it appears: it must never be seen
+// empty or cut short, however often it is written again.
+TEST_F(LogTest, AReaderNeverSeesAPartlyWrittenLogFile) {
+    for (int i = 0; i < kMaxLogEntries; ++i)
+        Log(QStringLiteral("line %1 ").arg(i) + QString(150, QLatin1Char('x')));
+    const QString path = home.File(QStringLiteral("SvrLog.txt"));
+    ASSERT_TRUE(WriteLogFile(QStringLiteral("SvrLog.txt")));
+    const QByteArray whole = readFile(path);
+    ASSERT_GT(whole.size(), 1000000);
+
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; i < 30; ++i)
+            WriteLogFile(QStringLiteral("SvrLog.txt"));
+        writing = false;
+    });
+    int reads = 0;
+    int partial = 0;
+    while (writing) {
+        const QByteArray seen = readFile(path);
+        ++reads;
+        if (seen != whole)
+            ++partial;
+    }
+    writer.join();
+    EXPECT_EQ(partial, 0) << "of " << reads << " reads";
+    EXPECT_EQ(readFile(path), whole);
+}
+
 TEST_F(LogTest, UnwritableFileLeavesTheLogAlone) {
     Log(QStringLiteral("kept"));
     EXPECT_FALSE(WriteLogFile(QStringLiteral("no/such/folder/SvrLog.txt")));
@@ -120,19 +150,18 @@ TEST_F(LogTest, ThreadRegistryCountsAndStops) {
     EXPECT_FALSE(registry.AllEndedSignalled());
 
     // A worker that watches the stop flag ends when StopAll asks.
-    std::atomic<bool> started{false};
     std::thread worker([&] {
         registry.Begin(QStringLiteral("Loop"));
-        started = true;
+        // Far longer than the test waits: only the stop can end this wait in time.
         while (!registry.StopRequested())
-            registry.GuardWake().WaitFor(5000);
+            registry.GuardWake().WaitFor(10 * 60 * 1000);
         registry.End(QStringLiteral("Loop"));
     });
-    while (!started)
-        std::this_thread::yield();
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_TRUE(registry.StopAll(15000));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitUntil([&] { return registry.GuardWake().Waiting() == 1; }, 30000));
+    const bool stopped = registry.StopAll(60000);
+    EXPECT_TRUE(stopped);
+    if (!stopped)
+        registry.GuardWake().Set(); // so the worker can be joined
     worker.join();
     EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);
 }

@@ -1,8 +1,11 @@
 // The two programs as real processes: single instance, start and end together.
 #include "common/ChannelSocketPath.h"
 #include "common/CommandChannel.h"
+#include "tests/support/ProgramProcesses.h"
+#include "tests/support/ServerLog.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,45 +20,6 @@
 #include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-// Pids of running processes whose command line holds `program` and `home`.
-QList<qint64> processesOf(const QString& program, const QString& home) {
-    QList<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
-            continue; // a zombie waiting for its parent is gone for our purposes
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        if (args.isEmpty() || !args[0].endsWith(program.toUtf8()))
-            continue;
-        for (const QByteArray& arg : args)
-            if (QString::fromUtf8(arg).startsWith(home)) {
-                pids.append(pid);
-                break;
-            }
-    }
-    return pids;
-}
 
 // An X server of the test's own, on a free display, ended when the test says so.
 class XServer {
@@ -88,10 +52,8 @@ private:
 class ProgramsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const QString& program :
-             {QStringLiteral("Quillmere"), QStringLiteral("QuillmereServer")})
-            for (qint64 pid : processesOf(program, homePath()))
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        KillProgramProcesses({QStringLiteral("Quillmere"), QStringLiteral("QuillmereServer")},
+                             homePath());
     }
     QString homePath() const {
         QString path = home.Path();
@@ -116,8 +78,8 @@ protected:
         ASSERT_TRUE(reader.startDetached());
     }
     bool bothRunning() const {
-        return processesOf(QStringLiteral("Quillmere"), homePath()).size() == 1 &&
-               processesOf(QStringLiteral("QuillmereServer"), homePath()).size() == 1 &&
+        return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).size() == 1 &&
+               ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).size() == 1 &&
                channelTo(QStringLiteral("Quillmere")) &&
                channelTo(QStringLiteral("QuillmereServerMainDlg"));
     }
@@ -133,11 +95,10 @@ protected:
     // Runs a second copy in the foreground; it must end at once.
     void expectSecondCopyEndsAtOnce(const QString& program) const {
         QProcess second;
-        const auto started = Clock::now();
+        // One that waited for the first would wait as long as the first runs: for ever here.
         second.start(BinaryPath(program), {QStringLiteral("--home"), homePath()});
-        ASSERT_TRUE(second.waitForFinished(5000));
+        ASSERT_TRUE(second.waitForFinished(30000));
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
     }
 
     TempHome home;
@@ -145,7 +106,7 @@ protected:
 
 TEST_F(ProgramsTest, ReaderStartsTheServerAndClosingItEndsBoth) {
     startDetached(QStringLiteral("Quillmere"));
-    ASSERT_TRUE(waitFor([&] { return bothRunning(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 15000));
     const ino_t readerSocket = inodeOf(ChannelSocketPath(QStringLiteral("Quillmere")));
     const ino_t serverSocket = inodeOf(ChannelSocketPath(QStringLiteral("QuillmereServerMainDlg")));
 
@@ -158,43 +119,40 @@ TEST_F(ProgramsTest, ReaderStartsTheServerAndClosingItEndsBoth) {
     // The server writes its log when asked.
     CommandChannel channel;
     channel.StartChannel(QStringLiteral("QuillmereServerMainDlg"));
-    channel.QueueSmall(MakeSmall(CDTWriteLog));
-    ASSERT_TRUE(channel.WaitUntilIdle(5000));
-    QFile log(home.File(QStringLiteral("SvrLog.txt")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("SendData = CDTSvrRun"));
-    EXPECT_TRUE(text.contains("OnCopyData = CDTWriteLog"));
+    const ServerLog log =
+        RequestServerLog(home.Path(), [&] { channel.QueueSmall(MakeSmall(CDTWriteLog)); });
+    EXPECT_TRUE(log.complete) << "no log, or not the one asked for";
+    EXPECT_TRUE(log.text.contains(QStringLiteral("SendData = CDTSvrRun")));
 
     // Closing the reader (as the system asks it to) ends the server too.
-    for (qint64 pid : processesOf(QStringLiteral("Quillmere"), homePath()))
+    for (qint64 pid : ProgramProcesses(QStringLiteral("Quillmere"), homePath()))
         ::kill(static_cast<pid_t>(pid), SIGTERM);
-    EXPECT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("Quillmere"), homePath()).isEmpty(); }, 5000));
-    EXPECT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
-        5000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); },
+        30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
+        30000));
 }
 
 TEST_F(ProgramsTest, KilledProgramsDoNotBlockTheNextStartAndAnOrphanedServerEnds) {
     startDetached(QStringLiteral("Quillmere"));
-    ASSERT_TRUE(waitFor([&] { return bothRunning(); }, 15000));
-    for (const QString& program : {QStringLiteral("Quillmere"), QStringLiteral("QuillmereServer")})
-        for (qint64 pid : processesOf(program, homePath()))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ASSERT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
-        5000));
+    ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 15000));
+    KillProgramProcesses({QStringLiteral("Quillmere"), QStringLiteral("QuillmereServer")},
+                         homePath());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
+        30000));
 
     startDetached(QStringLiteral("Quillmere"));
-    ASSERT_TRUE(waitFor([&] { return bothRunning(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 15000));
 
     // A reader that dies without a word leaves a server that notices and ends.
-    for (qint64 pid : processesOf(QStringLiteral("Quillmere"), homePath()))
+    for (qint64 pid : ProgramProcesses(QStringLiteral("Quillmere"), homePath()))
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-    EXPECT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
-        8000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
+        30000));
 }
 
 } // namespace
@@ -210,21 +168,24 @@ TEST_F(ProgramsTest, DisplayEndedUnderTheProgramsLeavesNoServerBehind) {
     XServer first;
     ASSERT_TRUE(first.Ready());
     startOnDisplay(first);
-    ASSERT_TRUE(waitFor([&] { return bothRunning(); }, 20000));
-    const QList<qint64> firstServer = processesOf(QStringLiteral("QuillmereServer"), homePath());
+    ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 20000));
+    const QList<qint64> firstServer =
+        ProgramProcesses(QStringLiteral("QuillmereServer"), homePath());
 
     first.End();
-    EXPECT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("Quillmere"), homePath()).isEmpty(); }, 5000));
-    EXPECT_TRUE(waitFor(
-        [&] { return processesOf(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); }, 8000))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("Quillmere"), homePath()).isEmpty(); },
+        30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()).isEmpty(); },
+        30000))
         << "the server outlived the display";
 
     XServer second;
     ASSERT_TRUE(second.Ready());
     startOnDisplay(second);
-    ASSERT_TRUE(waitFor([&] { return bothRunning(); }, 20000));
-    EXPECT_NE(processesOf(QStringLiteral("QuillmereServer"), homePath()), firstServer);
+    ASSERT_TRUE(WaitUntil([&] { return bothRunning(); }, 20000));
+    EXPECT_NE(ProgramProcesses(QStringLiteral("QuillmereServer"), homePath()), firstServer);
 }
 
 } // namespace

@@ -6,15 +6,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString title = QStringLiteral("Peer");
     QString out;
-    int delayFirstMs = 0;
+    bool holdFirst = false;
     int stallMs = 10000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
             title = args[i + 1];
         else if (args[i] == QLatin1String("--out"))
             out = args[i + 1];
-        else if (args[i] == QLatin1String("--delay-first-ms"))
-            delayFirstMs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--hold-first"))
+            holdFirst = args[i + 1] == QLatin1String("1");
         else if (args[i] == QLatin1String("--stall-ms"))
             stallMs = args[i + 1].toInt();
     }
@@ -37,8 +38,16 @@ int main(int argc, char** argv) {
     receiver.SetStallLimitMs(stallMs);
     bool first = true;
     const bool listening = receiver.Listen(title, [&](const LargeMessage& record, int size) {
-        if (first && delayFirstMs > 0)
-            QThread::msleep(static_cast<unsigned long>(delayFirstMs));
+        // Holds the first record unanswered until the test writes a line (or half a minute
+        // passes), so the test can queue more behind it while it is being delivered.
+        if (first && holdFirst) {
+            std::printf("holding\n");
+            std::fflush(stdout);
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            char released[8];
+            if (::poll(&input, 1, 30000) > 0)
+                (void)!::read(STDIN_FILENO, released, sizeof released);
+        }
         first = false;
         const SmallMessage small = CommandDispatcher::SmallOf(record);
         qsizetype addressLength = 0;

@@ -20,7 +20,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--replace-handler") == 0) {
             std::signal(SIGSEGV, foreignHandler);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // Until the watch has put the crash handler back (at most half a minute).
+            for (int waited = 0; waited < 30000; waited += 10) {
+                struct sigaction now {};
+                sigaction(SIGSEGV, nullptr, &now);
+                if (now.sa_handler != foreignHandler)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
     }
     volatile int* nowhere = nullptr;

@@ -1,7 +1,9 @@
 // The login, reply and page-jump forms worked the way the server's navigating loader works
 // them: in the browser engine, with scripts, clicks and fired events.
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -139,5 +141,5 @@ TEST_F(BrowserTest, PageJumpFormReachesTheWantedPage) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

@@ -5,7 +5,8 @@
 #include "server/parse/CParseTianyaFocus.h"
 #include "server/parse/CParseWebpage.h"
 #include "server/parse/PageDocumentBuilder.h"
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>

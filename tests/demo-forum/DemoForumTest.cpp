@@ -1,7 +1,9 @@
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
 #include "tests/demo-forum/HtmlTree.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 #include "tools/demo-forum/GbkEncoder.h"
 
 #include <QElapsedTimer>
@@ -12,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -90,6 +91,24 @@ bool noBlankChildren(const GumboNode* node) {
         if (child->type != GUMBO_NODE_ELEMENT)
             return false;
     return true;
+}
+
+// The rows of the version page's table (in its body), or none when the table is missing.
+std::vector<const GumboNode*> VersionRows(const HtmlTree& tree) {
+    const GumboNode* table = tree.ById(QStringLiteral("SoftVerUpdate"));
+    if (!table)
+        return {};
+    const auto bodyNodes = HtmlTree::ChildNodes(table);
+    if (bodyNodes.empty() || !HtmlTree::IsTag(bodyNodes[0], GUMBO_TAG_TBODY))
+        return {};
+    return HtmlTree::ChildNodes(bodyNodes[0]);
+}
+
+// Whether a version row's range (its first two cells) holds the reader's version.
+bool CoversReader(const GumboNode* row) {
+    const auto cells = HtmlTree::ChildNodes(row);
+    return cells.size() >= 2 && QStringLiteral("0.93") >= HtmlTree::Text(cells[0]) &&
+           QStringLiteral("0.93") <= HtmlTree::Text(cells[1]);
 }
 
 class DemoForumTest : public ::testing::Test {
@@ -276,6 +295,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{1002, 4, Where::Middle}, PageCase{1002, 4, Where::Last},
                       PageCase{1003, 4, Where::Middle}));
 
+// GBK pages: what GBK cannot hold becomes one '?' per character, and bytes that are no GBK
+// text decode to nothing rather than to a guess.
+TEST(GbkText, EncodesWithOneReplacementPerMissingCharacterAndRefusesBrokenBytes) {
+    struct Case {
+        QString text;
+        QString roundTrip;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("天涯 abc"), QStringLiteral("天涯 abc")},
+        {QStringLiteral("a😀b"), QStringLiteral("a?b")},
+        {QStringLiteral("😀😀"), QStringLiteral("??")},
+        {QStringLiteral("末尾😀"), QStringLiteral("末尾?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(DecodeGbk(EncodeGbk(c.text)), c.roundTrip);
+    }
+    EXPECT_EQ(EncodeGbk(QStringLiteral("天")).size(), 2);
+    EXPECT_TRUE(DecodeGbk(QByteArray("ab\x81", 3)).isEmpty());
+    EXPECT_TRUE(DecodeGbk(QByteArray("\xff\xff")).isEmpty());
+}
+
 TEST_F(DemoForumTest, ThreadListHasTheThreadKindsTheTestsAndTheDemoNeed) {
     const HttpAnswer a =
         HttpGet(forum.Port(), QStringLiteral("127.0.0.1"), QStringLiteral("/__control/threads"));
@@ -447,18 +489,14 @@ TEST_F(DemoForumTest, VersionPageTableHasSixCellRowsAndARowForTheReadersVersion)
                                  QStringLiteral("/Quillmere/SoftVer.html"));
     ASSERT_EQ(a.status, 200);
     HtmlTree tree(a.body);
-    const GumboNode* table = tree.ById(QStringLiteral("SoftVerUpdate"));
-    ASSERT_TRUE(table);
-    const auto bodyNodes = HtmlTree::ChildNodes(table);
-    ASSERT_FALSE(bodyNodes.empty());
-    ASSERT_TRUE(HtmlTree::IsTag(bodyNodes[0], GUMBO_TAG_TBODY));
+    const auto rows = VersionRows(tree);
+    ASSERT_FALSE(rows.empty());
     bool covers = false;
-    for (const GumboNode* row : HtmlTree::ChildNodes(bodyNodes[0])) {
+    for (const GumboNode* row : rows) {
         const auto cells = HtmlTree::ChildNodes(row);
         ASSERT_EQ(cells.size(), 6u);
         EXPECT_EQ(HtmlTree::Links(cells[5]).size(), 3u);
-        const QString from = HtmlTree::Text(cells[0]), to = HtmlTree::Text(cells[1]);
-        covers = covers || (QStringLiteral("0.93") >= from && QStringLiteral("0.93") <= to);
+        covers = covers || CoversReader(row);
     }
     EXPECT_TRUE(covers);
 }
@@ -468,13 +506,12 @@ TEST_F(DemoForumTest, VersionOfferNoneLeavesTheReadersVersionUncovered) {
     ASSERT_TRUE(none.Ready());
     const HttpAnswer a = HttpGet(none.Port(), none.Host(QStringLiteral("www.quillmere")),
                                  QStringLiteral("/Quillmere/SoftVer.html"));
+    ASSERT_EQ(a.status, 200);
     HtmlTree tree(a.body);
-    const GumboNode* body = HtmlTree::ChildNodes(tree.ById(QStringLiteral("SoftVerUpdate"))).at(0);
-    for (const GumboNode* row : HtmlTree::ChildNodes(body)) {
-        const auto cells = HtmlTree::ChildNodes(row);
-        EXPECT_FALSE(QStringLiteral("0.93") >= HtmlTree::Text(cells[0]) &&
-                     QStringLiteral("0.93") <= HtmlTree::Text(cells[1]));
-    }
+    const auto rows = VersionRows(tree);
+    ASSERT_FALSE(rows.empty()) << "no rows at all would cover nothing trivially";
+    for (const GumboNode* row : rows)
+        EXPECT_FALSE(CoversReader(row));
 }
 
 TEST_F(DemoForumTest, DiscountListRowsHaveEightCellsWithNumbersInTheLastTwo) {
@@ -747,14 +784,14 @@ TEST_F(DemoForumTest, GrowingThreadGrowsOnItsTimer) {
     DemoForumProcess timed({QStringLiteral("--grow-every"), QStringLiteral("1")});
     ASSERT_TRUE(timed.Ready());
     const int start = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
-    QElapsedTimer wait;
-    wait.start();
     int now = start;
-    while (now == start && wait.elapsed() < 10000) {
-        QThread::msleep(100);
-        now = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
-    }
-    EXPECT_GT(now, start);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            now = postsOf(timed, 1004).value(QStringLiteral("pages")).toInt();
+            return now > start;
+        },
+        30000))
+        << "still " << now << " pages";
 }
 
 // ---- determinism ----

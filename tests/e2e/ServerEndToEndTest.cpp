@@ -10,10 +10,13 @@
 #include "store/ThreadDatabase.h"
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
+#include "tests/support/PageRange.h"
+#include "tests/support/ServerLog.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,21 +61,16 @@ protected:
     void TearDown() override {
         if (!HasFailure() || !reader || !server || !server->Running())
             return;
-        const QStringList lines = serverLog().split(QLatin1Char('\n'));
+        const QStringList lines = serverLog().text.split(QLatin1Char('\n'));
         std::cerr << "--- end of the server's log\n";
         for (qsizetype i = std::max<qsizetype>(0, lines.size() - 60); i < lines.size(); ++i)
             std::cerr << lines[i].toStdString() << '\n';
     }
 
-    // The server's log as it writes it on the reader's request.
-    QString serverLog() {
-        const QString file = home.File(QStringLiteral("SvrLog.txt"));
-        QFile::remove(file);
-        reader->Send(MakeSmall(CDTWriteLog));
-        reader->WaitUntil([&] { return QFile::exists(file); }, 3000);
-        reader->WaitUntil([] { return false; }, 100);
-        QFile log(file);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    // The server's log as it writes it on the reader's request; a check of what it lacks
+    // asserts `complete` first.
+    ServerLog serverLog() {
+        return RequestServerLog(home.Path(), [&] { reader->Send(MakeSmall(CDTWriteLog)); });
     }
 
     // Starts the server once the stand-in reader listens, as the reader does it; a guard
@@ -172,7 +170,7 @@ protected:
     ::testing::AssertionResult waitForStoredPages(const QString& db, const QList<int>& wanted,
                                                   int timeoutMs) {
         QList<int> missing;
-        const bool complete = reader->WaitUntil(
+        const bool complete = PumpUntil(
             [&] {
                 missing = wanted;
                 QList<int> stored;
@@ -227,13 +225,6 @@ protected:
         return row;
     }
 
-    static QList<int> range(int from, int to) {
-        QList<int> pages;
-        for (int p = from; p <= to; ++p)
-            pages.append(p);
-        return pages;
-    }
-
     TempHome home;
     std::unique_ptr<DemoForumProcess> forum;
     std::unique_ptr<StandInReader> reader;
@@ -264,10 +255,10 @@ TEST_F(ServerEndToEnd, FollowsAShortThreadCompletely) {
     EXPECT_EQ(row.webpageName, t.title);
     EXPECT_EQ(row.deleteFocus, 1); // temporary until the reader keeps it
     EXPECT_EQ(row.pageCount, t.pages);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     // Every page reported once, and the stored posts are the forum's.
-    ASSERT_TRUE(reader->WaitUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
     for (int p = 1; p <= t.pages; ++p)
         EXPECT_EQ(reportedPages(focus).value(p), 1) << "page " << p;
     expectStoredPostsAreTheForums(row.dbFileName, t);
@@ -310,9 +301,8 @@ TEST_F(ServerEndToEnd, FollowingAMiddlePageStoresTheThreadFromItsFirstPage) {
     ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row));
     EXPECT_EQ(row.webpageUrl, t.firstPage);
     EXPECT_EQ(row.webpageName, t.title);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
-    ASSERT_TRUE(
-        reader->WaitUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 
@@ -346,8 +336,8 @@ TEST_F(ServerEndToEnd, MiddlePageNamingItselfFirstIsRefusedOnce) {
                {}, &from);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answerText(answer), kFollowParseFailed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    reader->WaitUntil([] { return false; }, 100);
+    // Time for a second attempt or a second answer, if there were to be one.
+    PumpFor(1600);
     EXPECT_EQ(reader->OfCode(CDTAddFocusWebpage).size(), 1);
     EXPECT_EQ(hits.load(), 1);
     copy.stop();
@@ -363,12 +353,11 @@ TEST_F(ServerEndToEnd, LongThreadGetsItsNewestPagesThenItsFirstTenThenWhatTheRea
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    const QList<int> strategy = range(1, 10) + range(t.pages - 20, t.pages);
+    const QList<int> strategy = PageRange(1, 10) + PageRange(t.pages - 20, t.pages);
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, strategy, 60000));
-    ASSERT_TRUE(
-        reader->WaitUntil([&] { return reportedPages(focus).size() == strategy.size(); }, 10000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    reader->WaitUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == strategy.size(); }, 10000));
+    // Time for a page beyond the plan to be stored, if one were to be.
+    PumpFor(600);
     QList<int> stored;
     ASSERT_TRUE(ListStoredPages(row.dbFileName, stored));
     EXPECT_EQ(stored, strategy);
@@ -387,8 +376,8 @@ TEST_F(ServerEndToEnd, LongThreadGetsItsNewestPagesThenItsFirstTenThenWhatTheRea
     const auto* earlier = reader->WaitFor(CDTReadNeedLast, 30000, {}, from);
     ASSERT_NE(earlier, nullptr);
     EXPECT_EQ(earlier->Small().c, t.pages - 23);
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName,
-                                   range(11, 13) + range(t.pages - 23, t.pages - 21), 5000));
+    ASSERT_TRUE(waitForStoredPages(
+        row.dbFileName, PageRange(11, 13) + PageRange(t.pages - 23, t.pages - 21), 5000));
 
     // A page chosen by number, through the navigating loader.
     from = reader->All().size();
@@ -407,12 +396,11 @@ TEST_F(ServerEndToEnd, GuardStoresANewPageAndTheReaderRefreshAnswers) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     control(QStringLiteral("/__control/grow?thread=1004"));
     ASSERT_TRUE(waitForStoredPages(row.dbFileName, {t.pages + 1}, 15000));
-    ASSERT_TRUE(
-        reader->WaitUntil([&] { return reportedPages(focus).contains(t.pages + 1); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).contains(t.pages + 1); }, 5000));
 
     // The reader's own refresh with nothing new answers after one download.
     from = reader->All().size();
@@ -428,10 +416,10 @@ TEST_F(ServerEndToEnd, PicturesAreStoredOnceAndReportedWithTheirPosts) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     QList<ThreadPicture> shown;
-    ASSERT_TRUE(reader->WaitUntil(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             QList<PictureState> states;
             if (!ListImageStates(row.dbFileName, states) || states.isEmpty())
@@ -452,8 +440,8 @@ TEST_F(ServerEndToEnd, PicturesAreStoredOnceAndReportedWithTheirPosts) {
 
     // Each picture is reported once, with the stored posts that showed it when it arrived: a
     // picture shown in several posts (the sticker) comes with several entries, each a real post.
-    ASSERT_TRUE(reader->WaitUntil(
-        [&] { return reader->OfCode(CDTGetImg).size() >= addresses.size(); }, 10000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return reader->OfCode(CDTGetImg).size() >= addresses.size(); }, 10000));
     QSet<QString> reported;
     int groupedReports = 0;
     for (const auto* r : reader->OfCode(CDTGetImg)) {
@@ -496,9 +484,9 @@ TEST_F(ServerEndToEnd, ThreadFileHeldByAnotherClientLosesNothing) {
     const ForumThread t = thread(1003);
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    EXPECT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 90000));
+    EXPECT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 90000));
     QList<PictureState> states;
-    EXPECT_TRUE(reader->WaitUntil(
+    EXPECT_TRUE(PumpUntil(
         [&] {
             if (!ListImageStates(row.dbFileName, states) || states.isEmpty())
                 return false;
@@ -507,7 +495,7 @@ TEST_F(ServerEndToEnd, ThreadFileHeldByAnotherClientLosesNothing) {
         },
         90000));
     // Give late reports a moment before the client lets go.
-    reader->WaitUntil([] { return false; }, 500);
+    PumpFor(500);
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
     const QByteArray out = holder.readAllStandardOutput();
@@ -534,7 +522,7 @@ TEST_F(ServerEndToEnd, PictureSwitchOffStoresNoPictureRows) {
     const ForumThread t = thread(1003);
     const FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     QList<PictureState> states;
     ASSERT_TRUE(ListImageStates(row.dbFileName, states));
     EXPECT_TRUE(states.isEmpty());
@@ -576,15 +564,15 @@ TEST_F(ServerEndToEnd, ThreadDeletedOnTheForumIsLoggedAndKeepsItsPages) {
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     // A page's posts are in once it has been reported.
-    ASSERT_TRUE(reader->WaitUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(focus).size() == t.pages; }, 10000));
     QList<ThreadPost> before;
     ASSERT_TRUE(ReadWebpageFromDB(row.dbFileName, 1, t.pages, before));
 
     control(QStringLiteral("/__control/delete?thread=1001"));
     const QString failure = QString::asprintf("FocusIndex=%d failed get webpage!", focus);
-    ASSERT_TRUE(reader->WaitUntil([&] { return serverLog().contains(failure); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return serverLog().text.contains(failure); }, 15000));
 
     QList<ThreadPost> after;
     ASSERT_TRUE(ReadWebpageFromDB(row.dbFileName, 1, t.pages, after));
@@ -624,7 +612,7 @@ TEST_F(ServerEndToEnd, LoginRefusesAWrongCodeThenSucceedsAndAReplyReachesTheThre
     FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     const int focus = row.focusPageNo;
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
     // A wrong password makes the forum ask for a code; a wrong code is refused with a picture.
     const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("wrong"), {});
@@ -659,7 +647,7 @@ TEST_F(ServerEndToEnd, LoginRefusesAWrongCodeThenSucceedsAndAReplyReachesTheThre
 
     // The answer comes as the form is sent; the forum has the post a moment later.
     int pages = 0;
-    ASSERT_TRUE(reader->WaitUntil(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             pages = thread(1004).pages;
             return pages > t.pages;
@@ -702,21 +690,18 @@ TEST_F(ServerEndToEnd, ServerEndsWhenTheReaderGoesAndLeavesNoProcessBehind) {
     startServer();
     // The web engine's helper processes are up once the navigating loader runs.
     QList<qint64> helpers;
-    reader->WaitUntil(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             helpers = ChildProcesses(server->Pid());
             return !helpers.isEmpty();
         },
-        10000);
+        60000))
+        << "no helper process came up, so none could be left behind";
     reader.reset();
-    EXPECT_TRUE(server->WaitForEnd(10000));
-    QElapsedTimer timer;
-    timer.start();
-    for (qint64 helper : helpers) {
-        while (ProcessExists(helper) && timer.elapsed() < 5000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(ProcessExists(helper)) << "helper process " << helper;
-    }
+    EXPECT_TRUE(server->WaitForEnd(30000));
+    for (qint64 helper : helpers)
+        EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(helper); }, 30000))
+            << "helper process " << helper;
 }
 
 TEST_F(ServerEndToEnd, KilledMidWalkRestartsWithIntactFilesAndCompletesTheWalk) {
@@ -724,11 +709,11 @@ TEST_F(ServerEndToEnd, KilledMidWalkRestartsWithIntactFilesAndCompletesTheWalk) 
     const ForumThread shortThread = thread(1001);
     const ForumThread longThread = thread(1002);
     const FollowRecord done = followThread(shortThread);
-    ASSERT_TRUE(waitForStoredPages(done.dbFileName, range(1, shortThread.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(done.dbFileName, PageRange(1, shortThread.pages), 30000));
     const FollowRecord walking = followThread(longThread);
     ASSERT_FALSE(walking.dbFileName.isEmpty());
     // Killed while the newest pages come in.
-    ASSERT_TRUE(reader->WaitUntil(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             QList<int> stored;
             return ListStoredPages(walking.dbFileName, stored) && stored.size() >= 3;
@@ -749,8 +734,8 @@ TEST_F(ServerEndToEnd, KilledMidWalkRestartsWithIntactFilesAndCompletesTheWalk) 
     // Started again, the server refreshes its follows and the long walk gets what it lacked.
     server = std::make_unique<ServerProcess>(home.Path());
     ASSERT_TRUE(server->Start());
-    QList<int> wanted = range(longThread.pages - 20, longThread.pages);
-    wanted += range(1, 10);
+    QList<int> wanted = PageRange(longThread.pages - 20, longThread.pages);
+    wanted += PageRange(1, 10);
     EXPECT_TRUE(waitForStoredPages(walking.dbFileName, wanted, 60000));
     EXPECT_TRUE(server->Running());
 }
@@ -777,18 +762,18 @@ TEST_F(ServerWithFaultyForum, StoresNothingWrongAndCompletesTheThreads) {
         ASSERT_FALSE(rows.last().dbFileName.isEmpty()) << t.id;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        ASSERT_TRUE(waitForStoredPages(rows[i].dbFileName, range(1, threads[i].pages), 60000))
+        ASSERT_TRUE(waitForStoredPages(rows[i].dbFileName, PageRange(1, threads[i].pages), 60000))
             << threads[i].id;
-        ASSERT_TRUE(reader->WaitUntil(
+        ASSERT_TRUE(PumpUntil(
             [&] { return reportedPages(rows[i].focusPageNo).size() == threads[i].pages; }, 10000));
         expectStoredPostsAreTheForums(rows[i].dbFileName, threads[i]);
     }
     // The faults did happen, and every picture that arrived is a picture.
-    const QString log = serverLog();
+    const QString log = serverLog().text;
     EXPECT_TRUE(log.contains(QStringLiteral("download error"))) << "no fault was met";
     QList<PictureState> states;
     ASSERT_TRUE(ListImageStates(rows[2].dbFileName, states));
-    ASSERT_TRUE(reader->WaitUntil(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             ListImageStates(rows[2].dbFileName, states);
             return std::all_of(states.begin(), states.end(),
@@ -817,14 +802,18 @@ TEST_F(ServerWithMandatoryUpdate, HoldsBackBackgroundWorkButServesTheReader) {
     const ForumThread t = thread(1001);
     const FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
-    reader->WaitUntil([] { return false; }, 2000);
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
+    PumpFor(2000);
     EXPECT_TRUE(reader->OfCode(CDTTianyaFocus).isEmpty());
     EXPECT_TRUE(reader->OfCode(CDTHotRecommend).isEmpty());
-    const QString log = serverLog();
-    EXPECT_FALSE(log.contains(QStringLiteral("focus.forum.localhost")))
+    // Only a log that is whole and reaches back to the start can show what did not happen.
+    const ServerLog log = serverLog();
+    ASSERT_TRUE(log.complete) << "no log, or not the one asked for";
+    ASSERT_TRUE(log.text.contains(QStringLiteral("SendData = CDTSvrRun")))
+        << "the log no longer reaches back to the server's start";
+    EXPECT_FALSE(log.text.contains(QStringLiteral("focus.forum.localhost")))
         << "the front page was requested";
-    EXPECT_FALSE(log.contains(QStringLiteral("RenovateGuardThread")))
+    EXPECT_FALSE(log.text.contains(QStringLiteral("RenovateGuardThread")))
         << "the refresh guard was started";
 }
 
@@ -855,7 +844,7 @@ TEST_F(ServerWithPersistentFaults, TheNextStartCompletesWhatTheFirstWalkMissed) 
     // The first walk is over when no page has been reported for a while.
     qint64 lastReport = reader->ElapsedMs();
     qsizetype seen = 0;
-    reader->WaitUntil(
+    PumpUntil(
         [&] {
             const qsizetype now = reader->OfCode(CDTNewGetWebpage).size();
             if (now != seen) {
@@ -865,16 +854,15 @@ TEST_F(ServerWithPersistentFaults, TheNextStartCompletesWhatTheFirstWalkMissed) 
             return reader->ElapsedMs() - lastReport > 3000;
         },
         60000);
-    EXPECT_TRUE(serverLog().contains(QStringLiteral("download error"))) << "no fault was met";
+    EXPECT_TRUE(serverLog().text.contains(QStringLiteral("download error"))) << "no fault was met";
     // The forum's seed always breaks the same addresses: this walk misses pages.
     QList<int> stored;
     ASSERT_TRUE(ListStoredPages(row.dbFileName, stored));
     EXPECT_LT(stored.size(), t.pages) << "the faults left nothing to complete";
 
     restartServer();
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 60000));
-    ASSERT_TRUE(
-        reader->WaitUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 60000));
+    ASSERT_TRUE(PumpUntil([&] { return reportedPages(row.focusPageNo).size() == t.pages; }, 10000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 
@@ -888,7 +876,7 @@ TEST_F(ServerEndToEnd, AChosenPagePastTheLastEndsWithTheFailedAnswer) {
         ASSERT_GT(t.pages, 1);
         const FollowRecord row = followThread(t);
         ASSERT_FALSE(row.dbFileName.isEmpty());
-        ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+        ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
 
         qsizetype from = reader->All().size();
         reader->Send(MakeSmall(CDTUserSet, row.focusPageNo, t.pages + 1, t.pages + 1));
@@ -918,7 +906,8 @@ TEST_F(ServerEndToEnd, AFloodOfIdleConnectionsLeavesTheChannelWorking) {
     const QByteArray name = QFile::encodeName(path);
     std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
     std::vector<int> flood;
-    for (int i = 0; i < 1000; ++i) {
+    const QDeadlineTimer floodTime(120000);
+    while (flood.size() < 1000 && !floodTime.hasExpired()) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             break;
@@ -926,11 +915,16 @@ TEST_F(ServerEndToEnd, AFloodOfIdleConnectionsLeavesTheChannelWorking) {
             flood.push_back(fd);
             continue;
         }
+        const int error = errno;
         ::close(fd);
-        reader->WaitUntil([] { return false; }, 2); // the backlog is full: let it drain
+        if (error != EAGAIN)
+            break;  // the listener is gone
+        PumpFor(2); // the backlog is full: let the server take some
     }
     std::cout << "flood connections opened: " << flood.size() << '\n';
-    reader->WaitUntil([] { return false; }, 2000); // the listener check has run
+    // More than the server has descriptors: it had to let connections go to take new ones.
+    EXPECT_GT(flood.size(), 256u) << "the flood did not happen";
+    PumpFor(2000); // the listener check has run
     EXPECT_TRUE(QFile::exists(path)) << "the server's socket file is gone";
     int held = 0;
     for (const QString& fd :
@@ -944,11 +938,7 @@ TEST_F(ServerEndToEnd, AFloodOfIdleConnectionsLeavesTheChannelWorking) {
     std::cout << "sockets the server holds after the flood: " << held << '\n';
     EXPECT_LT(held, 200);
 
-    const QString file = home.File(QStringLiteral("SvrLog.txt"));
-    QFile::remove(file);
-    reader->Send(MakeSmall(CDTWriteLog));
-    EXPECT_TRUE(reader->WaitUntil([&] { return QFile::exists(file); }, 15000))
-        << "the server no longer hears the reader";
+    EXPECT_TRUE(serverLog().complete) << "the server no longer hears the reader";
     for (int fd : flood)
         ::close(fd);
 }
@@ -965,8 +955,8 @@ TEST_F(ServerEndToEnd, PagesThatCouldNotBeWrittenAreFetchedAgainLater) {
     const FollowRecord row = followThread(t);
     ASSERT_FALSE(row.dbFileName.isEmpty());
     // The walk ends at the first page that cannot be written.
-    ASSERT_TRUE(reader->WaitUntil(
-        [&] { return serverLog().contains(QStringLiteral("Store webpage failed")); }, 30000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return serverLog().text.contains(QStringLiteral("Store webpage failed")); }, 30000));
     QList<int> stored;
     ASSERT_TRUE(ListStoredPages(row.dbFileName, stored));
     std::cout << "pages stored on the full disk: " << stored.size() << " of " << t.pages << '\n';
@@ -980,7 +970,7 @@ TEST_F(ServerEndToEnd, PagesThatCouldNotBeWrittenAreFetchedAgainLater) {
     rlimit room{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(static_cast<pid_t>(server->Pid()), RLIMIT_FSIZE, &room, nullptr), 0);
     restartServer();
-    ASSERT_TRUE(waitForStoredPages(row.dbFileName, range(1, t.pages), 30000));
+    ASSERT_TRUE(waitForStoredPages(row.dbFileName, PageRange(1, t.pages), 30000));
     expectStoredPostsAreTheForums(row.dbFileName, t);
 }
 

@@ -1,7 +1,6 @@
 #include "tests/e2e/StandInReader.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "tests/support/Wait.h"
 
 SmallMessage StandInReader::Received::Small() const {
     SmallMessage small;
@@ -29,23 +28,11 @@ void StandInReader::Follow(const QString& address, const QString& label) {
     Send(ToLarge(request));
 }
 
-bool StandInReader::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 const StandInReader::Received*
 StandInReader::WaitFor(int code, int timeoutMs, const std::function<bool(const Received&)>& accept,
                        qsizetype from) {
     const Received* found = nullptr;
-    WaitUntil(
+    PumpUntil(
         [&] {
             for (qsizetype i = from; i < received_.size(); ++i)
                 if (received_[i]->Code() == code && (!accept || accept(*received_[i]))) {

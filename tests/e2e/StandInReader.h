@@ -29,8 +29,6 @@ public:
     // Sends CDTAddFocusWebpage for an address with a label.
     void Follow(const QString& address, const QString& label = {});
 
-    // Pumps events until `done` holds or the time is up; true when it held.
-    bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
     // Waits for a record with this code (and, when given, matching `accept`) after `from`.
     const Received* WaitFor(int code, int timeoutMs,
                             const std::function<bool(const Received&)>& accept = {},

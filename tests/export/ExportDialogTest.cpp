@@ -1,6 +1,7 @@
 #include "reader/follow/CSelExportPageRangeDlg.h"
 #include "reader/follow/ExportMenuCommands.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -168,5 +169,5 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

@@ -1,7 +1,9 @@
 // An install into a temporary prefix, then the installed reader with a new home: it must start
 // the installed server and fill the home from the installed delivered files.
 #include "common/CommandChannel.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,45 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Condition> bool WaitFor(Condition condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-// Pids of live processes whose executable is `program` and whose arguments name `home`.
-QList<qint64> ProcessesOf(const QString& program, const QString& home) {
-    QList<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
-            continue;
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != program)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) &&
-            cmdline.readAll().split('\0').contains(home.toUtf8()))
-            pids.append(pid);
-    }
-    return pids;
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -71,11 +37,7 @@ protected:
         ASSERT_TRUE(install.waitForFinished(120000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     }
-    void TearDown() override {
-        for (const QString& program : {Reader(), Server()})
-            for (qint64 pid : ProcessesOf(program, HomePath()))
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
-    }
+    void TearDown() override { KillProgramProcesses({Reader(), Server()}, HomePath()); }
     QString Installed(const QString& relative) const {
         return prefix_ + QLatin1Char('/') + relative;
     }
@@ -150,11 +112,12 @@ TEST_F(InstallTest, TheInstalledReaderStartsTheInstalledServerAndUsesTheInstalle
     reader.start(Reader(), {QStringLiteral("--home"), HomePath()});
     ASSERT_TRUE(reader.waitForStarted(10000));
 
-    ASSERT_TRUE(WaitFor([&] { return ProcessesOf(Server(), HomePath()).size() == 1; }, 20000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return ProgramProcesses(Server(), HomePath()).size() == 1; }, 20000))
         << "the installed server did not start";
     CommandChannel probe;
     probe.StartChannel(QStringLiteral("QuillmereServerMainDlg"));
-    EXPECT_TRUE(WaitFor([&] { return probe.FindPeer() == CommandChannel::PeerFound; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return probe.FindPeer() == CommandChannel::PeerFound; }, 20000));
 
     EXPECT_TRUE(
         ReadAll(home_.File(QStringLiteral("Show.html"))).endsWith("<!-- installed copy -->\n"));
@@ -166,5 +129,5 @@ TEST_F(InstallTest, TheInstalledReaderStartsTheInstalledServerAndUsesTheInstalle
     // Closing the reader ends the server too.
     reader.terminate();
     EXPECT_TRUE(reader.waitForFinished(15000));
-    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(Server(), HomePath()).isEmpty(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return ProgramProcesses(Server(), HomePath()).isEmpty(); }, 20000));
 }

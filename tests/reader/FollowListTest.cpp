@@ -1,6 +1,7 @@
 // The follow list against a catalogue in a temporary home, with recorded reading windows.
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/model/FollowModels.h"
+#include "reader/model/ReadingModel.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ReaderState.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-class FollowList : public ::testing::Test {
+class FollowList : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
@@ -54,16 +55,39 @@ protected:
                                                        QItemSelectionModel::Rows);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    ReaderState state;
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
+    // The server stores a page of `count` posts of a follow and reports it; the list hands
+    // the report to the model on its next tick.
+    void storePage(int followNo, int page, int count) {
+        FollowRecord record;
+        ASSERT_TRUE(ReadFollowedThread(followNo, record));
+        QList<ThreadPost> posts;
+        for (int i = 0; i < count; ++i)
+            posts.append({page, i == 0 ? QStringLiteral("楼主") : QStringLiteral("网友"),
+                          QStringLiteral("2024-02-%1 10:00:%2")
+                              .arg(page, 2, 10, QLatin1Char('0'))
+                              .arg(i, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("新内容")});
+        ASSERT_TRUE(SavePage(record.dbFileName, posts, page, record.webpageUrl));
+        list->QueueNewPage(followNo, page);
+        list->HandOneNewPage();
+    }
+
+    // The user reads a follow to its newest posts and closes its window: the window registry
+    // saves the model's position, then the window's link reports the close.
+    void readToTheEndAndClose(int followNo) {
+        const auto model = registry.FindReadingModel(followNo);
+        ASSERT_TRUE(model);
+        ASSERT_EQ(model->RunReadOperation(OpOpen), 1);
+        ASSERT_EQ(model->RunReadOperation(OpLatest), 1);
+        ASSERT_TRUE(model->SaveReadingPosition());
+        ASSERT_TRUE(windows.onClosed_);
+        windows.onClosed_();
+    }
+
+    bool bold(int row) const {
+        return list->List()->item(row, CQuillmereDlg::ColName)->font().bold();
+    }
+
     std::unique_ptr<CQuillmereDlg> list;
 };
 
@@ -116,20 +140,20 @@ TEST_F(FollowList, PlainClickOpensShiftClickSelectsAnOpenWindowIsShownAgain) {
     list->show();
     const QRect second = list->List()->visualItemRect(list->List()->item(1, 1));
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
-    Pump(50);
+    PumpFor(50);
     EXPECT_TRUE(windows.calls.isEmpty());
     EXPECT_TRUE(list->List()->selectionModel()->isRowSelected(1, {}));
 
     const QRect first = list->List()->visualItemRect(list->List()->item(0, 1));
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, first.center());
-    Pump(50);
+    PumpFor(50);
     ASSERT_EQ(windows.calls.size(), 1);
     EXPECT_EQ(windows.calls[0], QStringLiteral("open %1 甲 1 ").arg(a));
     ASSERT_NE(server.WaitFor(CDTReadWebpage), nullptr);
     EXPECT_EQ(server.records.last()->Code(), CDTReadWebpage);
 
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, first.center());
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(windows.calls.last(), QStringLiteral("show %1").arg(a));
     server.Settle();
     EXPECT_EQ(server.CountOf(CDTReadWebpage), 1);
@@ -223,7 +247,7 @@ TEST_F(FollowList, FollowLimitNoticeAbove50) {
             ASSERT_GT(AddBareFollow(QStringLiteral("帖")), 0);
         messages.shown.clear();
         open(50);
-        Pump(300);
+        PumpFor(300);
         if (count == 50) {
             EXPECT_TRUE(messages.shown.isEmpty());
         } else {
@@ -312,7 +336,7 @@ TEST_F(FollowList, SearchHitOpensTheReadingWindowAtItsPage) {
     ASSERT_GE(row, 0);
     const QRect hit = panel->Results()->visualRect(panel->Results()->Model()->index(row, 0));
     QTest::mouseClick(panel->Results()->viewport(), Qt::LeftButton, {}, hit.center());
-    Pump(50);
+    PumpFor(50);
     const QStringList expected = {QStringLiteral("open %1 乙 2 ").arg(b),
                                   QStringLiteral("goto %1 7").arg(b)};
     EXPECT_EQ(windows.calls, expected);
@@ -320,6 +344,99 @@ TEST_F(FollowList, SearchHitOpensTheReadingWindowAtItsPage) {
     panel->WordsBox()->clear();
     EXPECT_FALSE(list->SearchShown());
     EXPECT_TRUE(list->List()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowList, UnreadColumnAndBoldTitlesFollowStoredPagesAndClosedWindows) {
+    const int read = AddFollow(QStringLiteral("读过的帖"), {1, 2, 3});
+    const int never = AddFollow(QStringLiteral("没读过的帖"), {1});
+    open();
+    EXPECT_EQ(list->List()->horizontalHeaderItem(CQuillmereDlg::ColUnread)->text(),
+              QStringLiteral("未读"));
+    readToTheEndAndClose(read);
+    EXPECT_EQ(list->UnreadOf(read), 0);
+
+    struct Step {
+        int followNo;
+        int page;
+        int posts;
+        int readUnread;  // the row of the read follow afterwards
+        int neverUnread; // a follow never opened counts nothing
+    };
+    const Step steps[] = {{read, 4, 3, 3, 0}, {never, 2, 4, 3, 0}, {read, 5, 2, 5, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.page);
+        storePage(step.followNo, step.page, step.posts);
+        EXPECT_TRUE(PumpUntil([&] { return list->UnreadOf(read) == step.readUnread; }, 5000))
+            << list->UnreadOf(read);
+        EXPECT_EQ(list->UnreadOf(never), step.neverUnread);
+    }
+    EXPECT_EQ(text(0, CQuillmereDlg::ColUnread), QStringLiteral("5"));
+    EXPECT_TRUE(bold(0));
+    EXPECT_EQ(text(1, CQuillmereDlg::ColUnread), QString());
+    EXPECT_FALSE(bold(1));
+
+    // Reading it closes the gap; reading the other makes it count from then on.
+    readToTheEndAndClose(read);
+    EXPECT_EQ(list->UnreadOf(read), 0);
+    EXPECT_EQ(text(0, CQuillmereDlg::ColUnread), QString());
+    EXPECT_FALSE(bold(0));
+    readToTheEndAndClose(never);
+    storePage(never, 3, 2);
+    EXPECT_TRUE(PumpUntil([&] { return list->UnreadOf(never) == 2; }, 5000));
+    EXPECT_TRUE(bold(1));
+}
+
+TEST_F(FollowList, EveryColumnSortsOnAClickOfItsHeaderAndReversesOnTheNext) {
+    // Eleven follows, so that numbers sort as numbers ("10" after "9").
+    QList<int> followNos;
+    for (int i = 0; i < 11; ++i) {
+        QList<int> pages;
+        for (int p = 1; p <= (i * 7) % 11 + 1; ++p)
+            pages.append(p);
+        followNos.append(
+            AddFollow(QStringLiteral("帖%1").arg(QChar(u'甲' + (i * 5) % 11)), pages, i % 2));
+    }
+    open();
+    for (int i : {2, 5, 9}) {
+        readToTheEndAndClose(followNos[i]);
+        for (int k = 0; k <= i % 4; ++k)
+            storePage(followNos[i], 20 + k, i);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return list->UnreadOf(followNos[9]) == 2; }, 5000));
+
+    QHeaderView* header = list->List()->horizontalHeader();
+    list->show();
+    for (int column = 0; column < CQuillmereDlg::ColumnCount; ++column) {
+        SCOPED_TRACE(column);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+            EXPECT_EQ(header->sortIndicatorSection(), column);
+            EXPECT_EQ(header->sortIndicatorOrder(), order);
+            for (int row = 1; row < list->List()->rowCount(); ++row) {
+                const QTableWidgetItem* above = list->List()->item(row - 1, column);
+                const QTableWidgetItem* below = list->List()->item(row, column);
+                EXPECT_FALSE(order == Qt::AscendingOrder ? *below < *above : *above < *below)
+                    << row << ": " << above->text().toStdString() << " / "
+                    << below->text().toStdString();
+            }
+        }
+    }
+    // Numbers and counts sort as numbers.
+    list->SortByColumn(CQuillmereDlg::ColNumber);
+    EXPECT_EQ(text(0, CQuillmereDlg::ColNumber), QString::number(followNos.first()));
+    EXPECT_EQ(text(10, CQuillmereDlg::ColNumber), QString::number(followNos.last()));
+    list->SortByColumn(CQuillmereDlg::ColUnread);
+    list->SortByColumn(CQuillmereDlg::ColUnread);
+    // Five posts on each of two pages; six; the starter's two in a thread read starter-only.
+    EXPECT_EQ(text(0, CQuillmereDlg::ColNumber), QString::number(followNos[5]));
+    EXPECT_EQ(text(0, CQuillmereDlg::ColUnread), QStringLiteral("10"));
+    EXPECT_EQ(text(1, CQuillmereDlg::ColUnread), QStringLiteral("6"));
+    EXPECT_EQ(text(2, CQuillmereDlg::ColUnread), QStringLiteral("2"));
 }
 
 } // namespace

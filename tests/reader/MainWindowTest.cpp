@@ -25,7 +25,7 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
         EnsureCatalogueFile();
@@ -51,16 +51,6 @@ protected:
         link.OnCopyData(ToLarge(layout), kLargeMessageSize);
     }
 
-    TempHome home;
-    CommandChannel channel;
-    ServerLink link{channel};
-    ReaderState state;
-    // Ends before the channel, so a delivery in progress is never left waiting for it.
-    FakeServer server;
-    ReadingModelRegistry registry;
-    FollowModels models{registry};
-    FakeReadingWindows windows;
-    MessageRecorder messages;
     std::unique_ptr<CMainDlg> window;
 };
 
@@ -380,13 +370,13 @@ TEST(ServerLinkDelivery, AQuestionHeldOpenDoesNotHoldTheSender) {
     int answers = 0;
     QObject::connect(&link, &ServerLink::threadGone, [&](int) {
         ++answers;
-        Pump(800); // the user thinks
+        PumpFor(800); // the user thinks
     });
     CommandChannel serverChannel;
     serverChannel.StartChannel(QString::fromLatin1(ServerLink::kReaderTitle));
     serverChannel.QueueSmall(MakeSmall(CDTNoWebpage, 3));
     ASSERT_TRUE(PumpUntil([&] { return answers > 0; }, 5000));
-    Pump(1500);
+    PumpFor(1500);
     EXPECT_TRUE(serverChannel.WaitUntilIdle(100));
     EXPECT_EQ(answers, 1);
 }

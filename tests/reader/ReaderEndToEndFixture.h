@@ -20,6 +20,7 @@
 #include "store/CatalogueFile.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/reader/ReaderTestKit.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -34,23 +35,9 @@
 
 namespace quillmere_e2e {
 
-// The servers running on a home (found by their command line).
+// The servers running on a home.
 inline QList<qint64> ServersOf(const QString& home) {
-    QList<qint64> pids;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber || !ProcessExists(pid))
-            continue;
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = file.readAll().split('\0');
-        if (args.size() >= 3 && args[0].endsWith("/QuillmereServer") &&
-            args.contains(QFile::encodeName(QDir::cleanPath(home))))
-            pids.append(pid);
-    }
-    return pids;
+    return ProgramProcesses(QStringLiteral("QuillmereServer"), home);
 }
 
 class ReaderEndToEnd : public ::testing::Test {

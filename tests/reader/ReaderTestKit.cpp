@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 FakeServer::FakeServer() {
@@ -46,7 +44,7 @@ const LargeMessage* FakeServer::WaitFor(int code, int timeoutMs, int from) {
 }
 
 void FakeServer::Settle(int ms) {
-    Pump(ms);
+    PumpFor(ms);
 }
 
 void FakeReadingWindows::Window::OnReplyAnswer(int result, const QString& message) {
@@ -134,33 +132,6 @@ int AddFollow(const QString& title, const QList<int>& pages, int deleteFocus,
     if (deleteFocus == 0)
         MarkFollowPermanent(followNo);
     return followNo;
-}
-
-namespace {
-// Runs the event loop for a short slice without spinning.
-void slice() {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-} // namespace
-
-void Pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        slice();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        slice();
-    }
-    return true;
 }
 
 int AddBareFollow(const QString& title) {

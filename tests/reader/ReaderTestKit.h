@@ -2,9 +2,14 @@
 
 #include "common/ChannelReceiver.h"
 #include "common/CommandChannel.h"
+#include "reader/model/FollowModels.h"
+#include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindows.h"
+#include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
 #include "tests/reader/view/MessageRecorder.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QList>
 #include <QMap>
@@ -58,12 +63,24 @@ public:
     std::function<void()> onClosed_;
 };
 
+// What the reader's windows stand on in a widget test: a home, the link over a channel, the
+// shared state, a fake server, the registries and the recorders, in the order they must end.
+// A fixture derives from it and adds its window last, so the window goes first.
+struct ReaderTestParts {
+    TempHome home;
+    CommandChannel channel;
+    ServerLink link{channel};
+    ReaderState state;
+    // Ends before the channel, so a delivery in progress is never left waiting for it.
+    FakeServer server;
+    ReadingModelRegistry registry;
+    FollowModels models{registry};
+    FakeReadingWindows windows;
+    MessageRecorder messages;
+};
+
 // A followed thread in the current home's catalogue with `pages` stored; its follow number.
 int AddFollow(const QString& title, const QList<int>& pages, int deleteFocus = 1,
               const QString& lastPostTime = {});
 // A catalogue row alone, its thread file missing; its follow number.
 int AddBareFollow(const QString& title);
-// Pumps events for a while.
-void Pump(int ms);
-// Pumps events until `done` holds; false on time-out.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs);

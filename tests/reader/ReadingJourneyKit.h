@@ -6,6 +6,7 @@
 #include "reader/view/CShowCtl.h"
 #include "tests/reader/ReaderEndToEndFixture.h"
 #include "tests/reader/view/MessageRecorder.h"
+#include "tests/support/ServerLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,17 +79,10 @@ protected:
 
     // The end of the server's log, which it writes on request; for failure messages.
     std::string serverLogTail() {
-        const QString file = home.File(QStringLiteral("SvrLog.txt"));
-        QFile::remove(file);
-        link->WriteServerLog();
-        QFile log(file);
-        // Written in one go once asked; a moment more lets the writer finish.
-        if (!PumpUntil([&] { return log.exists(); }, 5000))
-            return "(the server wrote no log)";
-        PumpUntil([] { return false; }, 500);
-        if (!log.open(QIODevice::ReadOnly))
-            return "(the server's log cannot be read)";
-        return log.readAll().right(12000).toStdString();
+        const ServerLog log = RequestServerLog(home.Path(), [&] { link->WriteServerLog(); });
+        if (!log.complete)
+            return "(the server wrote no complete log)";
+        return log.text.right(12000).toStdString();
     }
 
     // The forum's own posts of a thread, from its control address.

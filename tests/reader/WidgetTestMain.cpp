@@ -1,5 +1,6 @@
 // Widget tests need a full application; they run offscreen.
 #include "skin/SkinSettings.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     InitSkin(QString());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

@@ -1,5 +1,6 @@
 // Widget tests need a full application with the skin; they run on the offscreen platform.
 #include "skin/SkinSettings.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitSkin(QString());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

@@ -8,6 +8,7 @@
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -90,7 +91,7 @@ protected:
     }
 
     bool waitForPages(const FollowRecord& row, int pages) {
-        return reader->WaitUntil(
+        return PumpUntil(
             [&] {
                 QList<int> stored;
                 return ListStoredPages(row.dbFileName, stored) && stored.size() >= pages;
@@ -167,8 +168,7 @@ TEST_F(SearchServerTest, PagesTheServerStoresAreFoundAtOnce) {
             ASSERT_FALSE(expected.isEmpty()) << c.words;
         }
         // The server indexes stored pages moments after storing them.
-        reader->WaitUntil([&] { return hitsOf(words, shortThread.focusPageNo) == expected; },
-                          20000);
+        PumpUntil([&] { return hitsOf(words, shortThread.focusPageNo) == expected; }, 20000);
         EXPECT_EQ(hitsOf(words, shortThread.focusPageNo), expected) << c.words;
     }
 
@@ -191,7 +191,7 @@ TEST_F(SearchServerTest, PagesTheServerStoresAreFoundAtOnce) {
     request.words = phrase;
     request.focusPageNo = growing.focusPageNo;
     SearchAnswer answer;
-    reader->WaitUntil(
+    PumpUntil(
         [&] {
             answer = SearchPosts(request);
             return !answer.hits.isEmpty();

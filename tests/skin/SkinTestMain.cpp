@@ -1,5 +1,6 @@
 // Widget tests need a full application; they run on the offscreen platform.
 #include "skin/SkinSettings.h"
+#include "tests/support/TestRun.h"
 
 #include <QApplication>
 
@@ -25,5 +26,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitSkin(QString());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

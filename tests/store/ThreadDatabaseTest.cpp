@@ -1,4 +1,5 @@
 #include "store/ThreadDatabase.h"
+#include "common/Log.h"
 #include "common/Utilities.h"
 #include "store/DbAccess.h"
 #include "tests/store/StoreTestSupport.h"
@@ -433,6 +434,22 @@ TEST_F(ThreadDatabaseTest, ReadingPositionIsOneRowAndIsNeverSavedForThePlacehold
     EXPECT_EQ(position.pageNo, 9);
     EXPECT_EQ(position.author, QStringLiteral("张三"));
     EXPECT_EQ(position.time, QStringLiteral("2021-05-06 07:08:09"));
+}
+
+TEST_F(ThreadDatabaseTest, TheReadEndIsOneRowAndAFileWithoutItHasNoneQuietly) {
+    ThreadPost end;
+    ClearLog();
+    EXPECT_FALSE(ReadReadEnd(db, end)); // a file as the server makes it
+    EXPECT_TRUE(LogLinesContaining(QStringLiteral("ReadEnd")).isEmpty());
+    EXPECT_FALSE(SaveReadEnd(db, LatestSentinelPage, "a", "2020-01-01 10:00:00"));
+    EXPECT_FALSE(SaveReadEnd(db, 3, "", "2020-01-01 10:00:00"));
+    ASSERT_TRUE(SaveReadEnd(db, 4, "O'Neil", "2020-01-01 10:00:00"));
+    ASSERT_TRUE(SaveReadEnd(db, 9, "张三", "2021-05-06 07:08:09"));
+    EXPECT_EQ(Count("ReadEnd"), 1);
+    ASSERT_TRUE(ReadReadEnd(db, end));
+    EXPECT_EQ(end.pageNo, 9);
+    EXPECT_EQ(end.author, QStringLiteral("张三"));
+    EXPECT_EQ(end.time, QStringLiteral("2021-05-06 07:08:09"));
 }
 
 TEST_F(ThreadDatabaseTest, TheHighlightListIsTheShowOnlyList) {

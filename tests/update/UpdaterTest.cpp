@@ -1,8 +1,10 @@
 #include "common/ProgramDirectory.h"
 #include "reader/SoftUpdate.h"
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
+#include "tests/support/DemoForumProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestRun.h"
 #include "tools/updater/CUpdateSoftDlg.h"
 #include "tools/updater/SoftDownloader.h"
 #include "tools/updater/UpdateDescription.h"
@@ -242,5 +244,5 @@ TEST_F(UpdaterTest, TheProgramPreparedByTheReaderDownloadsIntoUpdateOnly) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

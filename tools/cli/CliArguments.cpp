@@ -65,6 +65,7 @@ QString CliUsage() {
     return QStringLiteral(
         "usage: quillmere-cli [--home DIR] [--json] COMMAND\n"
         "  list\n"
+        "  unread\n"
         "  read N [--mode 0-5] [--first | --latest | --page P] [--next K | --previous K]\n"
         "  search WORDS... [--thread N] [--author NAME]\n"
         "  export txt|html|epub|pictures N [--first A] [--last B] [--people] --out DIR\n"
@@ -99,7 +100,7 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
         }
     }
     if (rest.isEmpty()) {
-        error = QStringLiteral("no command given (list, read, search or export)");
+        error = QStringLiteral("no command given (list, unread, read, search or export)");
         return false;
     }
     ArgumentReader in(rest);
@@ -167,9 +168,9 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
             return false;
     }
 
-    if (command == QLatin1String("list")) {
+    if (command == QLatin1String("list") || command == QLatin1String("unread")) {
         if (!positional.isEmpty()) {
-            error = QStringLiteral("list takes no arguments");
+            error = QStringLiteral("%1 takes no arguments").arg(command);
             return false;
         }
         return true;
@@ -215,6 +216,7 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
         }
         return true;
     }
-    error = QStringLiteral("unknown command \"%1\" (list, read, search or export)").arg(command);
+    error = QStringLiteral("unknown command \"%1\" (list, unread, read, search or export)")
+                .arg(command);
     return false;
 }

@@ -6,12 +6,13 @@
 // The command line of quillmere-cli, checked:
 //   quillmere-cli [--home DIR] [--json] COMMAND ...
 //   list
+//   unread
 //   read N [--mode 0-5] [--first | --latest | --page P] [--next K | --previous K]
 //   search WORDS... [--thread N] [--author NAME]
 //   export txt|html|epub|pictures N [--first A] [--last B] [--people] --out DIR
 // --home and --json may stand anywhere.
 struct CliArguments {
-    QString command; // "list", "read", "search", "export" or "help"
+    QString command; // "list", "unread", "read", "search", "export" or "help"
     QString home;    // empty: $QUILLMERE_HOME, else the default home
     bool json = false;
 

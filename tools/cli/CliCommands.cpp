@@ -5,6 +5,7 @@
 #include "reader/export/ExportEpub.h"
 #include "reader/export/ExportPosts.h"
 #include "reader/model/ReadingModel.h"
+#include "reader/model/UnreadPosts.h"
 #include "search/SearchIndex.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
@@ -67,6 +68,8 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
         QList<int> pages;
         ListStoredPages(follow.dbFileName, pages);
         const int highest = pages.isEmpty() ? 0 : pages.last();
+        UnreadPosts unread;
+        CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread);
         if (arguments.json) {
             rows.append(QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
                                     {QStringLiteral("title"), follow.webpageName},
@@ -75,16 +78,56 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
                                     {QStringLiteral("storedPages"), pages.size()},
                                     {QStringLiteral("highestPage"), highest},
                                     {QStringLiteral("pageCount"), follow.pageCount},
-                                    {QStringLiteral("state"), StateText(follow)}});
+                                    {QStringLiteral("state"), StateText(follow)},
+                                    {QStringLiteral("unread"), unread.count}});
         } else {
             out << follow.focusPageNo << '\t' << follow.webpageName << '\t' << follow.webpageAuthor
-                << '\t' << pages.size() << '/' << highest << '\t' << StateText(follow) << '\n';
+                << '\t' << pages.size() << '/' << highest << '\t' << StateText(follow) << '\t'
+                << QStringLiteral("未读%1").arg(unread.count) << '\n';
         }
     }
     if (arguments.json)
         WriteJson(out, rows);
     if (follows.isEmpty()) {
         error = QStringLiteral("no followed threads in this home");
+        return CliNothingFound;
+    }
+    return CliDone;
+}
+
+// The follows with unread posts, each with where its first unread post is.
+int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
+    QList<FollowRecord> follows;
+    if (!ListFollowedThreads(follows)) {
+        error = QStringLiteral("cannot read the catalogue of the home");
+        return CliFailed;
+    }
+    QJsonArray rows;
+    int found = 0;
+    for (const FollowRecord& follow : follows) {
+        UnreadPosts unread;
+        if (!CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread) || unread.count == 0)
+            continue;
+        ++found;
+        if (arguments.json) {
+            rows.append(QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
+                                    {QStringLiteral("title"), follow.webpageName},
+                                    {QStringLiteral("unread"), unread.count},
+                                    {QStringLiteral("mode"), unread.viewMode},
+                                    {QStringLiteral("firstPage"), unread.first.pageNo},
+                                    {QStringLiteral("firstAuthor"), unread.first.author},
+                                    {QStringLiteral("firstTime"), unread.first.time}});
+        } else {
+            out << follow.focusPageNo << '\t' << follow.webpageName << '\t'
+                << QStringLiteral("未读%1").arg(unread.count) << '\t'
+                << QStringLiteral("第%1页").arg(unread.first.pageNo) << '\t' << unread.first.author
+                << '\t' << unread.first.time << '\n';
+        }
+    }
+    if (arguments.json)
+        WriteJson(out, rows);
+    if (found == 0) {
+        error = QStringLiteral("nothing unread in this home");
         return CliNothingFound;
     }
     return CliDone;
@@ -318,6 +361,8 @@ int RunCliCommand(const CliArguments& arguments, QTextStream& out, QString& erro
         return CliFailed;
     if (arguments.command == QLatin1String("list"))
         return List(arguments, out, error);
+    if (arguments.command == QLatin1String("unread"))
+        return Unread(arguments, out, error);
     if (arguments.command == QLatin1String("read"))
         return Read(arguments, out, error);
     if (arguments.command == QLatin1String("export"))

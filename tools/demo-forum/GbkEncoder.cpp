@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iconv.h>
 
 namespace {
@@ -35,14 +36,11 @@ int utf8Length(unsigned char lead) {
     return 1;
 }
 
-} // namespace
-
-QByteArray EncodeGbk(const QString& text) {
-    Iconv converter("GBK", "UTF-8");
-    QByteArray input = text.toUtf8();
-    if (!converter.Valid())
-        return input;
-    QByteArray output;
+// Runs all of `input` through the converter into `output`. At a sequence it cannot convert,
+// `skip` says how many input bytes to pass over (each time writing a '?'), or 0 to give up;
+// false when it gave up.
+bool Convert(Iconv& converter, QByteArray input, QByteArray* output,
+             const std::function<size_t(const char* at, size_t left)>& skip) {
     char* in = input.data();
     size_t inLeft = static_cast<size_t>(input.size());
     char buffer[4096];
@@ -50,16 +48,31 @@ QByteArray EncodeGbk(const QString& text) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
         const size_t rc = iconv(converter.Get(), &in, &inLeft, &out, &outLeft);
-        output.append(buffer, static_cast<qsizetype>(out - buffer));
+        output->append(buffer, static_cast<qsizetype>(out - buffer));
         if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            // Not representable (or cut short): one replacement, then the next character.
-            const size_t skip =
-                std::min<size_t>(inLeft, utf8Length(static_cast<unsigned char>(*in)));
-            in += skip;
-            inLeft -= skip;
-            output.append('?');
+            const size_t passed = skip(in, inLeft);
+            if (passed == 0)
+                return false;
+            in += passed;
+            inLeft -= passed;
+            output->append('?');
         }
     }
+    return true;
+}
+
+} // namespace
+
+QByteArray EncodeGbk(const QString& text) {
+    Iconv converter("GBK", "UTF-8");
+    const QByteArray input = text.toUtf8();
+    if (!converter.Valid())
+        return input;
+    QByteArray output;
+    // Not representable (or cut short): one replacement, then the next character.
+    Convert(converter, input, &output, [](const char* at, size_t left) {
+        return std::min<size_t>(left, utf8Length(static_cast<unsigned char>(*at)));
+    });
     return output;
 }
 
@@ -67,18 +80,8 @@ QString DecodeGbk(const QByteArray& bytes) {
     Iconv converter("UTF-8", "GB18030");
     if (!converter.Valid())
         return {};
-    QByteArray input = bytes;
-    char* in = input.data();
-    size_t inLeft = static_cast<size_t>(input.size());
     QByteArray output;
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(converter.Get(), &in, &inLeft, &out, &outLeft);
-        output.append(buffer, static_cast<qsizetype>(out - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG)
-            return {};
-    }
+    if (!Convert(converter, bytes, &output, [](const char*, size_t) { return size_t(0); }))
+        return {};
     return QString::fromUtf8(output);
 }

@@ -28,11 +28,10 @@
 #include "reader/view/CShowContent.h"
 #include "skin/SkinSettings.h"
 #include "store/CatalogueFile.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -46,28 +45,11 @@
 
 namespace {
 
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        Wait(50);
-    }
-    return true;
-}
-
 bool Capture(QWidget* window, const QString& path) {
     QScreen* screen = window->screen();
     if (!screen)
         return false;
-    Wait(300);
+    PumpFor(300);
     const QRect area =
         window->frameGeometry().adjusted(-12, -12, 12, 12).intersected(screen->geometry());
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
@@ -136,7 +118,7 @@ int main(int argc, char** argv) {
     CMainDlg window(&link, &runtime.Follows(), &runtime.Windows(), runtime.State());
     window.Initialise();
     window.show();
-    if (!WaitUntil([&] { return runs > 0; }, 30000))
+    if (!PumpUntil([&] { return runs > 0; }, 30000))
         std::printf("the server did not start\n");
 
     const QString www = QStringLiteral("http://") + Hosts().forumWww;
@@ -148,13 +130,13 @@ int main(int argc, char** argv) {
           www + QStringLiteral("/publicforum/content/news/1/1004-1.shtml")})
         link.Follow(address, QLatin1Char('"') + address + QLatin1Char('"'));
     QTableWidget* follows = window.FollowList()->List();
-    WaitUntil([&] { return follows->rowCount() >= 4; }, 60000);
+    PumpUntil([&] { return follows->rowCount() >= 4; }, 60000);
     // While the pages come in, the progress column shows.
     window.SwitchTab(CMainDlg::TabFollows);
-    Wait(300);
+    PumpFor(300);
     Capture(&window, out + QStringLiteral("tab-follows-progress.png"));
-    WaitUntil([&] { return window.FocusPage()->List()->rowCount() > 0; }, 60000);
-    Wait(8000); // pages arrive and the list counts them
+    PumpUntil([&] { return window.FocusPage()->List()->rowCount() > 0; }, 60000);
+    PumpFor(8000); // pages arrive and the list counts them
     if (follows->rowCount() > 0) {
         follows->selectRow(0);
         window.FollowList()->RunMenuCommand(CQuillmereDlg::CmdMakePermanent);
@@ -176,8 +158,8 @@ int main(int argc, char** argv) {
             bool loaded = false;
             QObject::connect(page->Browser(), &QWebEngineView::loadFinished,
                              [&](bool) { loaded = true; });
-            WaitUntil([&] { return loaded; }, 15000);
-            Wait(1500);
+            PumpUntil([&] { return loaded; }, 15000);
+            PumpFor(1500);
         }
         Capture(&window, out + QString::fromLatin1(tab.name) + QStringLiteral(".png"));
         ReportMemory(tab.name);
@@ -196,10 +178,10 @@ int main(int argc, char** argv) {
     {
         // The search of the follow tab: results in place of the list.
         CSearchPanel* search = window.FollowList()->SearchPanel();
-        WaitUntil([&] { return search->Idle(); }, 30000);
+        PumpUntil([&] { return search->Idle(); }, 30000);
         search->WordsBox()->setText(QStringLiteral("的"));
         search->StartSearch();
-        WaitUntil([&] { return search->Idle() && !search->Hits().isEmpty(); }, 30000);
+        PumpUntil([&] { return search->Idle() && !search->Hits().isEmpty(); }, 30000);
         Capture(&window, out + QStringLiteral("tab-follows-search.png"));
         search->WordsBox()->clear();
     }
@@ -211,11 +193,11 @@ int main(int argc, char** argv) {
             dynamic_cast<CShowContent*>(runtime.WindowRegistry().FindReadingWindow(followNo));
         if (reading) {
             reading->SetNightMode(true);
-            WaitUntil([&] { return !reading->ShownPostList().isEmpty(); }, 15000);
-            Wait(2500);
+            PumpUntil([&] { return !reading->ShownPostList().isEmpty(); }, 15000);
+            PumpFor(2500);
             Capture(reading, out + QStringLiteral("reading-night.png"));
             reading->SetNightMode(false);
-            Wait(500);
+            PumpFor(500);
             Capture(reading, out + QStringLiteral("reading-day.png"));
             // A notice of the reading window, in the reader's own message box: "回复" with
             // nothing written.

@@ -1,11 +1,9 @@
 #include "tools/updater/SoftDownloader.h"
 
-#include "server/fetch/CurlEasy.h"
+#include "common/curl/CurlEasy.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-#include <mutex>
 
 namespace {
 
@@ -73,23 +71,6 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     return 0;
 }
 
-// Loopback never goes through a proxy; other hosts keep the environment's proxy and exceptions.
-QByteArray NoProxyList() {
-    QByteArray list = qgetenv("no_proxy");
-    if (list.isEmpty())
-        list = qgetenv("NO_PROXY");
-    if (list.trimmed() == "*")
-        return list;
-    if (!list.isEmpty())
-        list += ',';
-    return list + "localhost,127.0.0.1,::1";
-}
-
-void EnsureCurlGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 DownloadResult DownloadToFile(const QString& address, const QString& target,
@@ -102,7 +83,6 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
             QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString();
         return result;
     }
-    EnsureCurlGlobalInit();
     CurlEasy easy;
     if (!easy || !easy.AddHeader("Accept: */*")) {
         result.detail = QStringLiteral("no HTTP client");
@@ -115,24 +95,10 @@ DownloadResult DownloadToFile(const QString& address, const QString& target,
     t.progress = &progress;
     t.cancel = &cancel;
 
-    const QByteArray url = address.toUtf8();
-    const QByteArray noProxy = NoProxyList();
     CURL* h = easy.Get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.Headers());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>((limits.receiveStallMs + 999) / 1000));
+    easy.PrepareGet(address.toUtf8(), "http,https", limits.connectTimeoutMs, limits.receiveStallMs);
     // A length announced above the bound is refused before any byte is written.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

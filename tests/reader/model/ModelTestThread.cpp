@@ -4,11 +4,10 @@
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
 #include "store/ThreadDatabase.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -97,15 +96,7 @@ void RecordingObserver::OnReadingEvent(const ReadingEvent& event) {
 }
 
 bool RecordingObserver::WaitFor(int message, int count, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (Count(message) < count) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
+    return PumpUntil([&] { return Count(message) >= count; }, timeoutMs);
 }
 
 int RecordingObserver::Count(int message) const {

@@ -4,10 +4,9 @@
 #include "store/ThreadDatabase.h"
 #include "tests/reader/model/ModelTestThread.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,19 +18,6 @@ namespace {
 QStringList FiveAuthors(int) {
     return {QStringLiteral("楼主"), QStringLiteral("甲"), QStringLiteral("乙"),
             QStringLiteral("丙"), QStringLiteral("丁")};
-}
-
-// Processes events until `done` holds, at most a minute.
-bool ProcessUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 class ReadingRegistryTest : public ::testing::Test {
@@ -122,7 +108,7 @@ TEST_F(ReadingRegistryTest, AnObserverThatHasGoneHearsNothingAndStopsNothing) {
     gone.reset(); // mid-operation
     model->OnNewPagesStored(30);
     ASSERT_TRUE(staying.WaitFor(UM_READ_OP_DONE, 1));
-    ASSERT_TRUE(ProcessUntil([&] { return model->RunningOperations() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return model->RunningOperations() == 0; }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(staying.Count(UM_READ_OP_DONE), 1);
 
@@ -135,7 +121,7 @@ TEST_F(ReadingRegistryTest, AnObserverThatHasGoneHearsNothingAndStopsNothing) {
     };
     ASSERT_EQ(models.RequestReadOperation(thread.FollowNo(), closing, OpLatest), 1);
     ASSERT_EQ(models.RequestReadOperation(thread.FollowNo(), closing, OpFirst), 1);
-    ASSERT_TRUE(ProcessUntil([&] { return handled && model->RunningOperations() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return handled && model->RunningOperations() == 0; }, 60000));
     QCoreApplication::processEvents();
 }
 

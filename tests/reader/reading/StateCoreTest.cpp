@@ -1,15 +1,9 @@
 #include "reader/reading/CStateCore.h"
+#include "tests/support/PageRange.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QList<int> PagesTo(int last) {
-    QList<int> pages;
-    for (int p = 1; p <= last; ++p)
-        pages.append(p);
-    return pages;
-}
 
 class CountingObserver : public CObserverClient {
 public:
@@ -21,7 +15,7 @@ TEST(StateCoreTest, ScreenOnPage430Of450ShowsTheLastGroup) {
     CStateCore core;
     CountingObserver observer;
     core.Attach(&observer);
-    core.RefreshForScreen(PagesTo(450), 430, 431);
+    core.RefreshForScreen(PageRange(1, 450), 430, 431);
     EXPECT_EQ(core.GroupFirst(), 401);
     EXPECT_EQ(core.GroupLast(), 450);
     EXPECT_EQ(core.GroupLabel(), QStringLiteral("401页-450页"));
@@ -71,16 +65,16 @@ TEST(StateCoreTest, NewPagesMoveTheGroupOnlyWhenFewPagesAreStored) {
 
 TEST(StateCoreTest, NewPageInsideTheGroupExtendsItToTheLastStoredPage) {
     CStateCore core;
-    core.RefreshForScreen(PagesTo(30), 5, 6);
+    core.RefreshForScreen(PageRange(1, 30), 5, 6);
     EXPECT_EQ(core.GroupLast(), 30);
-    core.RefreshForNewPages(PagesTo(35), 5, 6, 35);
+    core.RefreshForNewPages(PageRange(1, 35), 5, 6, 35);
     EXPECT_EQ(core.GroupLast(), 35);
     EXPECT_EQ(core.Cells()[34], CellStored);
 }
 
 TEST(StateCoreTest, GroupMoves) {
     CStateCore core;
-    core.RefreshForScreen(PagesTo(1000), 500, 501);
+    core.RefreshForScreen(PageRange(1, 1000), 500, 501);
     EXPECT_EQ(core.GroupIndex(), 1);
     struct Step {
         CStateCore::GroupMove move;
@@ -110,16 +104,16 @@ TEST(StateCoreTest, NoRebuildForAnInconsistentRange) {
     CStateCore core;
     CountingObserver observer;
     core.Attach(&observer);
-    core.RefreshForScreen({}, 1, 2);           // nothing stored
-    core.RefreshForScreen(PagesTo(10), 5, 4);  // last below first
-    core.RefreshForScreen(PagesTo(10), 5, 11); // beyond the last stored page
+    core.RefreshForScreen({}, 1, 2);                // nothing stored
+    core.RefreshForScreen(PageRange(1, 10), 5, 4);  // last below first
+    core.RefreshForScreen(PageRange(1, 10), 5, 11); // beyond the last stored page
     EXPECT_EQ(observer.updates, 0);
     EXPECT_TRUE(core.Cells().empty());
 }
 
 TEST(StateCoreTest, NewestPostsWithoutAStartShowTheFirstGroup) {
     CStateCore core;
-    core.RefreshForScreen(PagesTo(500), 0, 500);
+    core.RefreshForScreen(PageRange(1, 500), 0, 500);
     EXPECT_EQ(core.GroupFirst(), 1);
     EXPECT_EQ(core.GroupLast(), 400);
     EXPECT_EQ(core.Cells()[0], CellReading);

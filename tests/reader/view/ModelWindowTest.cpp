@@ -39,7 +39,7 @@ protected:
     void WaitForScreen(const std::function<void()>& action) {
         const int before = rendered;
         action();
-        ASSERT_TRUE(SpinUntil([&] { return rendered > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return rendered > before; }, 20000));
     }
 
     QVariant Eval(const QString& script) {
@@ -49,7 +49,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 

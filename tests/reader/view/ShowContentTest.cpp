@@ -129,7 +129,7 @@ protected:
         bool rendered = false;
         auto c = QObject::connect(&window, &CShowContent::ScreenRendered, [&] { rendered = true; });
         window.OnOperationDone(3, 1);
-        ASSERT_TRUE(SpinUntil([&] { return rendered; }));
+        ASSERT_TRUE(PumpUntil([&] { return rendered; }, 20000));
         QObject::disconnect(c);
     }
 
@@ -140,7 +140,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -338,7 +338,7 @@ TEST_F(ShowContentTest, NewPostsAreAppendedWithoutReloading) {
     int appended = 0;
     QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
     window->OnNewPages(kFocus, 40);
-    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return appended != 0; }, 20000));
     EXPECT_EQ(appended, 4);
     EXPECT_EQ(Headers(*window), 6);
     EXPECT_EQ(Eval(*window, "document.body.getAttribute('data-mark')").toString(),
@@ -351,6 +351,43 @@ TEST_F(ShowContentTest, NewPostsAreAppendedWithoutReloading) {
     link.screen.posts.append(ShownPostOf(PostOf(41, 0)));
     window->OnNewPages(kFocus, 41);
     EXPECT_EQ(window->ShownPostList().size(), 6);
+}
+
+TEST_F(ShowContentTest, TheRuleMarksWhereTheNewPostsBeginOncePerScreen) {
+    const QString rules = QStringLiteral("Array.from(document.body.children).filter(function(e){"
+                                         "return e.innerText.indexOf('以下是新回复')>=0;}).length");
+    const QString postsBeforeRule =
+        QStringLiteral("(function(){var n=0,k=document.body.children;for(var i=0;i<k.length;++i){"
+                       "var t=k[i].innerText;if(t.indexOf('以下是新回复')>=0)return n;"
+                       "if(t.indexOf('发表日期')>=0)++n;}return -1;})()");
+    auto window = MakeWindow();
+    // Opened on a screen whose last two posts are new.
+    SetScreen(36, 38, 35, 0);
+    link.screen.newFrom = 4;
+    Render(*window);
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 4);
+    // More posts arrive: they join the screen under the same rule.
+    SetScreen(36, 39, 35, 0);
+    link.screen.newFrom = 4;
+    int appended = 0;
+    QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
+    window->OnNewPages(kFocus, 39);
+    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 4);
+
+    // A screen read to its end: the rule comes with the first post that arrives.
+    SetScreen(38, 38, 37, 0);
+    Render(*window);
+    EXPECT_EQ(Eval(*window, rules).toInt(), 0);
+    SetScreen(38, 40, 37, 0);
+    link.screen.newFrom = 2;
+    appended = 0;
+    window->OnNewPages(kFocus, 40);
+    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    EXPECT_EQ(Eval(*window, rules).toInt(), 1);
+    EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 2);
 }
 
 TEST_F(ShowContentTest, RadioButtonsFollowTheModeRules) {
@@ -393,9 +430,9 @@ TEST_F(ShowContentTest, RefreshNowComesBackOnTheAnswerOrAfterThirtySeconds) {
     refresh->click();
     now += 30;
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SpinUntil([&] { return refresh->isEnabled(); }, 1500));
+    EXPECT_FALSE(PumpUntil([&] { return refresh->isEnabled(); }, 1500));
     now += 1;
-    EXPECT_TRUE(SpinUntil([&] { return refresh->isEnabled(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return refresh->isEnabled(); }, 5000));
 }
 
 TEST_F(ShowContentTest, ReplyPanelAndReplies) {
@@ -494,7 +531,7 @@ TEST_F(ShowContentTest, ContextMenuItemsFillTheListsAndSwitchTheMode) {
             .toString();
     ASSERT_EQ(js, QStringLiteral("网友1"));
     ASSERT_TRUE(
-        SpinUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
+        PumpUntil([&] { return changed && !window->PostView()->selectedText().isEmpty(); }, 3000));
     EXPECT_EQ(window->PostView()->selectedText(), QStringLiteral("网友1"));
 
     link.operations.clear();

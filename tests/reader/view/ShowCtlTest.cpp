@@ -4,6 +4,7 @@
 #include "tests/reader/view/ViewTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -63,7 +64,7 @@ protected:
         auto connection =
             QObject::connect(&view, &CShowCtl::DocumentLoaded, [&](bool) { loaded = true; });
         view.NavigateToShow();
-        ASSERT_TRUE(SpinUntil([&] { return loaded; }));
+        ASSERT_TRUE(PumpUntil([&] { return loaded; }, 20000));
         QObject::disconnect(connection);
         ASSERT_TRUE(Ready());
     }
@@ -74,7 +75,7 @@ protected:
             ready = r;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return ready;
     }
 
@@ -86,7 +87,7 @@ protected:
             value = v;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return value;
     }
 
@@ -98,7 +99,7 @@ protected:
             found = f;
             answered = true;
         });
-        EXPECT_TRUE(SpinUntil([&] { return answered; }));
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
         return found;
     }
 
@@ -156,6 +157,41 @@ TEST_F(ShowCtlTest, ScreenOfPostsIsBuiltExactly) {
     EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
 }
 
+TEST_F(ShowCtlTest, TheNewPostsRuleStandsBeforeTheFirstNewPostOnly) {
+    const QString a = QStringLiteral("甲");
+    const ShownPosts posts = {
+        {1, a, kTime, QStringLiteral("旧"), QString()},
+        {2, a, kTime, QStringLiteral("新一"), QString()},
+        {3, a, kTime, QStringLiteral("新二"), QString()},
+    };
+    const QString rule = Element(QStringLiteral(
+        "<p></p><hr size=\"1\" color=\"#C0C0C0\"><center><font color=\"#808080\">以下是新回复"
+        "</font></center>"));
+    auto posted = [&](int i) {
+        return Element(PlainHeader(posts[i].pageNo, a, kTime)) + Element(posts[i].content);
+    };
+    struct Case {
+        int newFrom;
+        QString body;
+    };
+    const Case cases[] = {
+        {1, kTop + posted(0) + rule + posted(1) + posted(2)},
+        {0, kTop + rule + posted(0) + posted(1) + posted(2)},
+        {-1, kTop + posted(0) + posted(1) + posted(2)},
+        {3, kTop + posted(0) + posted(1) + posted(2)}, // beyond the screen: no rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newFrom);
+        Load();
+        view.AppendPosts(posts, c.newFrom);
+        EXPECT_EQ(Body(), c.body);
+    }
+    // A picture still finds its post under the rule.
+    Load();
+    view.AppendPosts(posts, 1);
+    EXPECT_TRUE(Insert(2, a, kTime, home.File("Img/2.png")));
+}
+
 TEST_F(ShowCtlTest, LinksAppearOncePerReset) {
     view.AddNextLink();
     view.AddNextLink();
@@ -196,11 +232,13 @@ TEST_F(ShowCtlTest, PicturesFromTheHomeAreShown) {
     ASSERT_TRUE(image.save(home.File("Img/7 #1.png")));
     view.AppendPost({3, QStringLiteral("甲"), kTime, QStringLiteral("有图"), {}});
     ASSERT_TRUE(Insert(3, QStringLiteral("甲"), kTime, home.File("Img/7 #1.png")));
-    EXPECT_TRUE(SpinUntil([&] {
-        return Eval(QStringLiteral("(function(){var i=document.images[0];"
-                                   "return !!(i && i.complete && i.naturalWidth==40);})()"))
-            .toBool();
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Eval(QStringLiteral("(function(){var i=document.images[0];"
+                                       "return !!(i && i.complete && i.naturalWidth==40);})()"))
+                .toBool();
+        },
+        20000));
 }
 
 TEST_F(ShowCtlTest, ClickingALinkOpensNoWindowButNamesTheSentinel) {
@@ -222,7 +260,7 @@ TEST_F(ShowCtlTest, ClickingALinkOpensNoWindowButNamesTheSentinel) {
                           Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
     }
-    ASSERT_TRUE(SpinUntil([&] { return !requested.isEmpty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !requested.isEmpty(); }, 10000));
     EXPECT_TRUE(IsNextLinkAddress(requested)) << requested.toStdString();
     EXPECT_EQ(Eval(QStringLiteral("location.protocol")).toString(), QStringLiteral("file:"));
 }

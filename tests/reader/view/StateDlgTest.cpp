@@ -4,6 +4,8 @@
 #include "tests/reader/view/ViewTestSupport.h"
 
 #include "skin/CTransparentStatic.h"
+#include "tests/support/PageRange.h"
+#include <QCoreApplication>
 #include <QImage>
 
 #include <QLabel>
@@ -14,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-QList<int> PagesTo(int last) {
-    QList<int> pages;
-    for (int p = 1; p <= last; ++p)
-        pages.append(p);
-    return pages;
-}
 
 void Click(QWidget* widget, QPoint point) {
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
@@ -52,7 +47,7 @@ protected:
 };
 
 TEST_F(StateDlgTest, LabelAndButtonsOfTheLastGroup) {
-    strip.RefreshForScreen(PagesTo(450), 430, 430);
+    strip.RefreshForScreen(PageRange(1, 450), 430, 430);
     EXPECT_EQ(strip.Label()->text(), QStringLiteral("401页-450页"));
     EXPECT_TRUE(strip.GroupButton(CStateCore::First)->isEnabled());
     EXPECT_TRUE(strip.GroupButton(CStateCore::Previous)->isEnabled());

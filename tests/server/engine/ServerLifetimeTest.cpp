@@ -7,6 +7,7 @@
 #include "server/fetch/FetchThreads.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -50,7 +51,8 @@ protected:
         return true;
     }
 
-    static constexpr int kEndLimitMs = 10000;
+    // A hang never ends; a busy machine may take a while.
+    static constexpr int kEndLimitMs = 30000;
     QElapsedTimer endTimer_;
     TempHome home;
 };
@@ -123,11 +125,7 @@ TEST_F(ServerLifetime, RuntimeCreatedAndDestroyedTwiceStartsFresh) {
         options.versionTries = 1;
         runtime.Start(options);
         const int workers = kPageLoaderThreads + kDirectFetchThreads;
-        QElapsedTimer timer;
-        timer.start();
-        while (runtime.Threads().Running() < workers && timer.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(runtime.Threads().Running(), workers);
+        ASSERT_TRUE(WaitUntil([&] { return runtime.Threads().Running() >= workers; }, 30000));
         EXPECT_TRUE(runtime.Stop(15000));
         EXPECT_EQ(runtime.Threads().Running(), 0);
         EXPECT_EQ(LogLinesContaining(QStringLiteral("All thread exit")).size(), 1);

@@ -1,4 +1,5 @@
 #include "server/engine/WalkPlanner.h"
+#include "tests/support/PageRange.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ std::vector<std::pair<int, bool>> pagesOf(const std::vector<PlannedStep>& steps)
     std::vector<std::pair<int, bool>> pages;
     for (const auto& s : steps)
         pages.push_back({s.link.pageNo, s.chain});
-    return pages;
-}
-
-QList<int> range(int from, int to) {
-    QList<int> pages;
-    for (int p = from; p <= to; ++p)
-        pages.append(p);
     return pages;
 }
 
@@ -55,22 +49,25 @@ TEST(WalkPlanner, GapFiller) {
         int target;
     } cases[] = {
         {"nothing stored", {}, GapFill::Nothing, 0, false, 0, 0},
-        {"a whole short thread", range(1, 15), GapFill::Nothing, 0, false, 0, 0},
-        {"gap of two below the newest run", range(1, 30) + range(33, 40),
+        {"a whole short thread", PageRange(1, 15), GapFill::Nothing, 0, false, 0, 0},
+        {"gap of two below the newest run", PageRange(1, 30) + PageRange(33, 40),
          GapFill::RepairBelowNewest, 33, false, 4, 32},
-        {"gap of four", range(1, 30) + range(35, 40), GapFill::RepairBelowNewest, 35, false, 4, 32},
-        {"gap of one is left", range(1, 30) + range(32, 40), GapFill::Nothing, 0, false, 0, 0},
-        {"newest 21 of a long thread, first pages next", range(100, 120),
+        {"gap of four", PageRange(1, 30) + PageRange(35, 40), GapFill::RepairBelowNewest, 35, false,
+         4, 32},
+        {"gap of one is left", PageRange(1, 30) + PageRange(32, 40), GapFill::Nothing, 0, false, 0,
+         0},
+        {"newest 21 of a long thread, first pages next", PageRange(100, 120),
          GapFill::CompleteFirstPages, 1, true, 3, 10},
-        {"first pages partly there", range(1, 4) + range(100, 120), GapFill::CompleteFirstPages, 4,
-         false, 3, 10},
-        {"first ten there", range(1, 10) + range(100, 120), GapFill::Nothing, 0, false, 0, 0},
-        {"first pages up to a stored page", range(1, 3) + QList<int>{6} + range(100, 120),
+        {"first pages partly there", PageRange(1, 4) + PageRange(100, 120),
+         GapFill::CompleteFirstPages, 4, false, 3, 10},
+        {"first ten there", PageRange(1, 10) + PageRange(100, 120), GapFill::Nothing, 0, false, 0,
+         0},
+        {"first pages up to a stored page", PageRange(1, 3) + QList<int>{6} + PageRange(100, 120),
          GapFill::CompleteFirstPages, 3, false, 3, 5},
-        {"too few pages stored for the first pages", QList<int>{1} + range(103, 120),
+        {"too few pages stored for the first pages", QList<int>{1} + PageRange(103, 120),
          GapFill::Nothing, 0, false, 0, 0},
-        {"gap of three above low", range(80, 96) + range(100, 120), GapFill::CompleteFirstPages, 1,
-         true, 3, 10},
+        {"gap of three above low", PageRange(80, 96) + PageRange(100, 120),
+         GapFill::CompleteFirstPages, 1, true, 3, 10},
         {"few pages stored, no first pages yet", QList<int>{120}, GapFill::Nothing, 0, false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -92,11 +89,11 @@ TEST(NewestPagesResumeTarget, Table) {
         int target;
     } cases[] = {
         {"nothing stored", {}, 0},
-        {"newest 21 all there", range(1, 10) + range(140, 160), 0},
+        {"newest 21 all there", PageRange(1, 10) + PageRange(140, 160), 0},
         {"walk cut short at the newest page", QList<int>{160}, 140},
-        {"a hole in the newest pages", range(140, 150) + range(152, 160), 140},
-        {"short thread complete", range(1, 12), 0},
-        {"short thread missing a page", range(1, 4) + range(6, 12), 1},
+        {"a hole in the newest pages", PageRange(140, 150) + PageRange(152, 160), 140},
+        {"short thread complete", PageRange(1, 12), 0},
+        {"short thread missing a page", PageRange(1, 4) + PageRange(6, 12), 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NewestPagesResumeTarget(c.stored), c.target) << c.name;

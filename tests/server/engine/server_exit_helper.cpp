@@ -8,6 +8,7 @@
 #include "server/engine/ServerRuntime.h"
 #include "server/fetch/FetchThreads.h"
 #include "store/CatalogueFile.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 
 namespace {
 
+// Every worker is inside its wait: the fetch threads and loaders on their queues, the refresh
+// guard on its event, the start-up thread done.
 bool allWaiting(ServerRuntime& runtime, int threads) {
     if (runtime.Threads().Running() != threads)
         return false;
@@ -25,7 +28,10 @@ bool allWaiting(ServerRuntime& runtime, int threads) {
         LogLinesContaining(QStringLiteral("BeginRenovateTianya")).filter("end!").isEmpty())
         return false;
     const FetchQueues& queues = runtime.Queues();
-    return queues.direct.Size() == 0 && queues.loaded.Size() == 0 && queues.navigation.Size() == 0;
+    return queues.direct.Size() == 0 && queues.loaded.Size() == 0 &&
+           queues.navigation.Size() == 0 && queues.direct.Waiting() == kDirectFetchThreads &&
+           queues.loaded.Waiting() == kPageLoaderThreads &&
+           runtime.Threads().GuardWake().Waiting() == 1;
 }
 
 } // namespace
@@ -56,22 +62,16 @@ int main(int argc, char** argv) {
     runtime.Start(options);
 
     const int threads = kPageLoaderThreads + 1 + kDirectFetchThreads + 1;
-    QElapsedTimer timer;
-    timer.start();
-    while (!allWaiting(runtime, threads)) {
-        if (timer.elapsed() > 60000) {
-            std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
-            return 3;
-        }
-        app.processEvents(QEventLoop::AllEvents, 20);
+    if (!PumpUntil([&] { return allWaiting(runtime, threads); }, 60000)) {
+        std::printf("not all waiting: %d threads\n", runtime.Threads().Running());
+        return 3;
     }
-    // Long enough for every loop to be inside its wait.
-    timer.restart();
-    while (timer.elapsed() < 300)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    // The navigating loader waits on an inbox of its own that shows nothing: a moment for it.
+    PumpFor(300);
 
     if (orderly) {
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         const bool stopped = runtime.Stop(15000);
         std::printf("stopped %d in %lld ms\n", stopped ? 1 : 0, timer.elapsed());
         std::fflush(stdout);

@@ -5,23 +5,13 @@
 #include "server/fetch/DirectFetcher.h"
 #include "server/fetch/FetchQueues.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
-#include <QElapsedTimer>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
-// Waits for a condition polled every few milliseconds; false after `limitMs`.
-template <typename Condition> bool WaitUntil(Condition condition, int limitMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+// Long enough that no test waits it out: a consumer that ends a wait within a test's time
+// was woken by a push or the stop, not by its own idle period.
+inline constexpr int kNeverIdleMs = 10 * 60 * 1000;
 
 // Each test gets its own thread registry and fetch queues (created before it, stopped and
 // destroyed after it), an empty log and a home of its own. A stop releases the queues'

@@ -256,25 +256,21 @@ TEST_F(DirectFetchTest, StopFlagDropsAFailedRequestWithoutRetry) {
 }
 
 TEST_F(DirectFetchTest, IdleThreadWakesAtOnceAndEndsSoonAfterStop) {
-    StartDirectFetchThread(threads_, queues_);
+    StartDirectFetchThread(threads_, queues_, kNeverIdleMs);
     ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == 1; }));
-    // Let the thread fall asleep on the empty queue first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitUntil([this] { return queues_.direct.Waiting() == 1; }, 15000))
+        << "the thread never went to sleep on the empty queue";
 
+    // Only the push can end its wait within the test's time.
     std::atomic<bool> downloaded{false};
     WebpageInfo request = Request(server_.Url("/ok"), TaskGuardRefresh);
     request.OnDownloaded = [&](WebpageInfo&) { downloaded = true; };
-    QElapsedTimer timer;
-    timer.start();
     queues_.PushDirect(request, false);
-    ASSERT_TRUE(WaitUntil([&] { return downloaded.load(); }));
-    // Well below the one-second idle period that a sleeping poll would cost.
-    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_TRUE(WaitUntil([&] { return downloaded.load(); }, 20000));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    timer.restart();
-    EXPECT_TRUE(threads_.StopAll(3000));
-    EXPECT_LT(timer.elapsed(), 1500);
+    // Asleep again, the thread sees the stop long before its idle period ends.
+    ASSERT_TRUE(WaitUntil([this] { return queues_.direct.Waiting() == 1; }, 15000));
+    EXPECT_TRUE(threads_.StopAll(20000));
     EXPECT_EQ(threads_.Running(), 0);
 }
 

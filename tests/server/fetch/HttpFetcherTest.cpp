@@ -3,8 +3,8 @@
 #include "tests/server/fetch/EndlessAnswers.h"
 #include "tests/server/fetch/LoopbackServer.h"
 #include "tests/server/fetch/RawHttpServer.h"
+#include "tests/support/Wait.h"
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -204,12 +204,21 @@ TEST_F(HttpFetcherTest, SilentServerFailsAfterReceiveLimitAndBufferStaysUsable) 
     RawHttpServer silent(QByteArray{});
     FetchLimits limits;
     limits.receiveStallMs = 1000;
-    QElapsedTimer timer;
-    timer.start();
+    // Far beyond what the test waits: only the stall limit can end the attempt in time.
+    limits.totalMs = 10 * 60 * 1000;
     QByteArray body;
-    EXPECT_FALSE(FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), buffer_,
-                               false, &body, limits));
-    EXPECT_LT(timer.elapsed(), 5000);
+    std::atomic<bool> done{false};
+    bool fetched = true;
+    std::thread fetch([&] {
+        fetched = FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), buffer_,
+                                false, &body, limits);
+        done = true;
+    });
+    const bool ended = WaitUntil([&] { return done.load(); }, 30000);
+    silent.Close(); // ends an attempt that did not end, so the thread can be joined
+    fetch.join();
+    EXPECT_TRUE(ended) << "a silent server held the attempt past the stall limit";
+    EXPECT_FALSE(fetched);
     EXPECT_EQ(LogLinesContaining("catch CInternetException").size(), 1);
     EXPECT_EQ(silent.Requests().size(), 1);
 
@@ -249,11 +258,7 @@ TEST_F(HttpFetcherTest, EndlessAnswersEndAtTheDeadlineOrTheSizeBound) {
             fetched = FetchResource(server.Url(c.path), buffer_, false, &body, limits);
             done = true;
         });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 30000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const bool ended = done.load();
+        const bool ended = WaitUntil([&] { return done.load(); }, 30000);
         server.Release(); // lets a transfer that did not end finish, so the thread can be joined
         fetch.join();
         EXPECT_TRUE(ended) << "the transfer did not end";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Wait.h"
+
 #include <QString>
 #include <chrono>
 #include <httplib.h>
@@ -20,8 +22,7 @@ public:
     void Start() {
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([this] { return server_.is_running(); }, 30000);
     }
 
     int Port() const { return port_; }

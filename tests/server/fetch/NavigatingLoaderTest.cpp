@@ -8,6 +8,8 @@
 #include "tests/server/fetch/LoopbackServer.h"
 #include "tests/server/fetch/RawHttpServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestRun.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -33,32 +35,17 @@ public:
             loader.Run();
             loader_ = nullptr;
         });
-        SpinUntil([this] { return started_.load(); }, 20000);
+        PumpUntil([this] { return started_.load(); }, 20000);
     }
     ~LoaderRun() {
         if (NavigatingLoader* loader = loader_.load())
             loader->End();
         // The loader's destructor posts the page's deletion to the GUI thread.
-        while (!thread_joinable_done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        PumpUntil([this] { return thread_joinable_done(); }, 60000);
         thread_.join();
         // The page and its profile go on the GUI thread, after the loader; let them finish
         // writing the profile before the home is removed.
-        SpinUntil([] { return false; }, 300);
-    }
-
-    // Serves GUI events until `condition` holds; false after `limitMs`.
-    template <typename Condition> static bool SpinUntil(Condition condition, int limitMs = 15000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        PumpFor(300);
     }
 
 private:
@@ -130,9 +117,9 @@ TEST_F(NavigatingLoaderTest, RunsScriptsAndReportsTheTopFrameOnce) {
             busy = false;
         },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return calls.load() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }, 15000));
     // Time for the inner frame's load to arrive if it were (wrongly) reported.
-    LoaderRun::SpinUntil([] { return false; }, 800);
+    PumpFor(800);
     EXPECT_EQ(calls.load(), 1);
     std::lock_guard lock(mutex_);
     EXPECT_EQ(text, "ran");
@@ -179,7 +166,7 @@ TEST_F(NavigatingLoaderTest, SetsAFieldAndClicksAButtonWhoseScriptNavigates) {
             busy = false;
         },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return landed.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return landed.load(); }, 15000));
     EXPECT_TRUE(acted.load());
     std::lock_guard lock(mutex_);
     EXPECT_EQ(landedWith, "hello 你好");
@@ -197,7 +184,7 @@ TEST_F(NavigatingLoaderTest, APageThatNeverCompletesIsReportedAsTimedOut) {
         QStringLiteral("http://127.0.0.1:%1/never").arg(silent.Port()), PageTask(),
         [&](WebpageInfo&, bool&, bool timedOut) { ++(timedOut ? timedOutCalls : otherCalls); },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return timedOutCalls.load() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return timedOutCalls.load() > 0; }, 15000));
     EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_EQ(otherCalls.load(), 0);
     EXPECT_EQ(timedOutCalls.load(), 1);
@@ -280,10 +267,12 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
     wrong.type = TaskLogin;
     wrong.SetLogin("reader", "secret", "XXXX");
     queues_.QueueBrowse(server.Url("/login"), wrong, handler, false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] {
-        std::lock_guard lock(answersMutex);
-        return !answers.isEmpty() && !answers.last().isEmpty();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard lock(answersMutex);
+            return !answers.isEmpty() && !answers.last().isEmpty();
+        },
+        15000));
     {
         std::lock_guard lock(answersMutex);
         EXPECT_EQ(answers.last(), "验证码错误");
@@ -302,7 +291,7 @@ TEST_F(NavigatingLoaderTest, LoginWithWrongThenRightCode) {
     right.type = TaskLogin;
     right.SetLogin("reader", "secret", "7K3P");
     queues_.QueueBrowse(server.Url("/login"), right, handler, false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return loggedIn.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return loggedIn.load(); }, 15000));
     EXPECT_EQ(loginPageHits.load(), 1) << "the second login works on the loaded page";
     std::lock_guard lock(mutex_);
     EXPECT_EQ(submissions,
@@ -329,9 +318,9 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
             busy = true;
         },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return calls.load() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return calls.load() == 1; }, 15000));
     EXPECT_EQ(loginCancel_.load(), 0);
-    LoaderRun::SpinUntil([] { return false; }, 300);
+    PumpFor(300);
     // Still waiting for the reader; a cancel frees the loader for the next request.
     std::atomic<int> nextCalls{0};
     loginCancel_ = 1;
@@ -342,7 +331,7 @@ TEST_F(NavigatingLoaderTest, LoginCancelEndsTheWaitForTheNextRequest) {
             busy = false;
         },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return nextCalls.load() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return nextCalls.load() == 1; }, 15000));
     EXPECT_EQ(calls.load(), 1);
 }
 
@@ -400,7 +389,7 @@ TEST_F(NavigatingLoaderTest, ReplyAppearsAsANewPost) {
             busy = false;
         },
         false);
-    ASSERT_TRUE(LoaderRun::SpinUntil([&] { return reloaded.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return reloaded.load(); }, 15000));
     EXPECT_TRUE(posted.load());
     std::lock_guard lock(mutex_);
     EXPECT_EQ(postsSeen, QStringList({"第一楼", "楼主辛苦了"}));
@@ -412,5 +401,5 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests();
 }

@@ -5,14 +5,11 @@
 #include "tests/server/fetch/FetchMachineryTest.h"
 #include "tests/support/TempHome.h"
 
-#include <QElapsedTimer>
 #include <QUrl>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -136,19 +133,19 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
         };
         return request;
     };
-    StartPageLoaderThread(threads_, queues_);
+    StartPageLoaderThread(threads_, queues_, kNeverIdleMs);
     ASSERT_TRUE(WaitUntil([this] { return threads_.Running() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitUntil([this] { return queues_.loaded.Waiting() == 1; }, 15000))
+        << "the loader never went to sleep on the empty queue";
 
-    QElapsedTimer timer;
-    timer.start();
+    // Only the push can end the loader's wait within the test's time.
     queues_.PushLoaded(page("http://h/1", false));
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard lock(mutex);
-        return handled.size() == 1;
-    }));
-    // Far below the two-second tick a polling loader would wait.
-    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return handled.size() == 1;
+        },
+        20000));
 
     queues_.PushLoaded(page("http://h/bad", true));
     ASSERT_TRUE(WaitUntil([] { return !LogLinesContaining("HandHtml exception").isEmpty(); }));
@@ -161,9 +158,9 @@ TEST_F(PageLoaderTest, LoaderThreadWakesOnAPageAndIsReplacedAfterAFailingHandler
     EXPECT_EQ(threads_.Running(), 1) << "the cancelled loader was replaced by exactly one";
     EXPECT_EQ(LogLinesContaining("BeginGetWebpageBase").filter("begin!").size(), 2);
 
-    timer.restart();
-    EXPECT_TRUE(threads_.StopAll(3000));
-    EXPECT_LT(timer.elapsed(), 1000) << "a waiting loader sees the stop flag soon";
+    // The replacement waits with the same long tick: only the stop can end it in time.
+    ASSERT_TRUE(WaitUntil([this] { return queues_.loaded.Waiting() == 1; }, 15000));
+    EXPECT_TRUE(threads_.StopAll(20000)) << "a waiting loader does not see the stop flag";
 }
 
 } // namespace

@@ -30,11 +30,19 @@ public:
         thread_ = std::thread([this] { Serve(); });
     }
     ~RawHttpServer() {
-        stop_ = true;
-        thread_.join();
+        Close();
+        ::close(listener_);
+    }
+
+    // Stops taking connections and closes those held open, so a client waiting on one ends.
+    void Close() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
         for (int fd : open_)
             ::close(fd);
-        ::close(listener_);
+        open_.clear();
     }
 
     int Port() const { return port_; }

@@ -1,32 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
 #include <string>
 
-// One running sample forum, started on a free port and stopped when this goes away.
-class DemoForumProcess {
-public:
-    explicit DemoForumProcess(QStringList arguments = {});
-    ~DemoForumProcess();
-
-    // True once the program printed its "ready <port>" line.
-    bool Ready() const { return port_ > 0; }
-    int Port() const { return port_; }
-    // What the program printed before its ready line.
-    const QString& Preamble() const { return preamble_; }
-    // "name.localhost:port".
-    QString Host(const QString& name) const;
-
-private:
-    QProcess process_;
-    int port_ = 0;
-    QString preamble_;
-};
+// Plain requests to the sample forum, as a browser would make them, for its tests.
 
 struct HttpAnswer {
     bool ok = false; // a complete answer arrived

@@ -1,54 +1,8 @@
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
 
-#include "tests/support/TestPaths.h"
-
-#include <QElapsedTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <httplib.h>
-
-DemoForumProcess::DemoForumProcess(QStringList arguments) {
-    if (!arguments.contains(QStringLiteral("--port")))
-        arguments << QStringLiteral("--port") << QStringLiteral("0");
-    arguments << QStringLiteral("--exit-on-stdin-eof");
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(BinaryPath(QStringLiteral("QuillmereDemoForum")), arguments);
-    if (!process_.waitForStarted(5000))
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray pending;
-    while (timer.elapsed() < 10000) {
-        if (!process_.canReadLine() && !process_.waitForReadyRead(200)) {
-            if (process_.state() == QProcess::NotRunning)
-                return;
-            continue;
-        }
-        while (process_.canReadLine()) {
-            const QString line = QString::fromUtf8(process_.readLine());
-            if (line.startsWith(QLatin1String("ready "))) {
-                port_ = line.mid(6).trimmed().toInt();
-                return;
-            }
-            preamble_ += line;
-        }
-    }
-}
-
-DemoForumProcess::~DemoForumProcess() {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.closeWriteChannel();
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-}
-
-QString DemoForumProcess::Host(const QString& name) const {
-    return name + QStringLiteral(".localhost:") + QString::number(port_);
-}
 
 std::string HttpAnswer::Header(const std::string& name) const {
     const auto it = headers.find(name);

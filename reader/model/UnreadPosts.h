@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/ThreadRecords.h"
+
+#include <QString>
+
+// What is new in one followed thread since the user last read it: the posts after the last
+// one the saved screen covered, counted in the saved reading mode. Worked out from the thread
+// file alone, so the follow list and the terminal tool need no reading model for it.
+struct UnreadPosts {
+    int count = 0;
+    ThreadPost first; // the first unread post; page 0 when there is none
+    int viewMode = 0; // the mode counted in (meaningless while never read)
+    bool everRead = false;
+};
+
+// False when the thread file fails after its position was read. A thread never read (or whose
+// position cannot be read) counts nothing: its
+// first walk is not news. Where the file keeps no read end (saved before there was one), the
+// screen that begins at the saved post is taken as read.
+bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts& unread);
+
+// True when post `a` comes after post `b` in stored order (page, then time, then author).
+bool StoredAfter(int pageA, const QString& timeA, const QString& authorA, int pageB,
+                 const QString& timeB, const QString& authorB);
