@@ -68,6 +68,9 @@ function(quillmere_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(QUILLMERE_TEST_TIMEOUT_FACTOR)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${QUILLMERE_TEST_TIMEOUT_FACTOR}")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         SKIP_RETURN_CODE 77

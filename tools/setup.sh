@@ -24,12 +24,30 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The format check runs before the build, so a badly formatted tree fails at once.
-if [ "${1:-}" = "--check-format" ]; then
-    tools/check-format.sh
-fi
+# --check-format checks the format first, so a badly formatted tree fails at once.
+# --sanitize thread|address builds build-tsan / build-asan with that sanitizer instead.
+check_format=0
+tree=build
+sanitize=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --check-format) check_format=1 ;;
+    --sanitize)
+        shift
+        case "${1:-}" in
+        thread) tree=build-tsan ;;
+        address) tree=build-asan ;;
+        *) echo "setup.sh: --sanitize thread|address" >&2; exit 2 ;;
+        esac
+        sanitize=(-DQUILLMERE_SANITIZE="$1")
+        ;;
+    *) echo "setup.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+[ "$check_format" -eq 0 ] || tools/check-format.sh
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${sanitize[@]}" >/dev/null
+cmake --build "$tree" -j"$(nproc)"

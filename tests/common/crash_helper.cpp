@@ -11,6 +11,14 @@ namespace {
 void foreignHandler(int) {
     std::_Exit(42);
 }
+
+// A real fault. The pointer is read at run time, so no optimiser can drop the write as
+// undefined, and the undefined-behaviour checks of a sanitizer build, which would turn it
+// into an ordinary exit before it happens, are off here.
+__attribute__((noinline, no_sanitize_undefined)) void WriteThroughNull() {
+    int* volatile nowhere = nullptr;
+    *static_cast<volatile int*>(nowhere) = 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -30,7 +38,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    WriteThroughNull();
     return 0;
 }

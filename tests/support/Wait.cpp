@@ -24,10 +24,17 @@ void Slice(int ms) {
     loop.exec();
 }
 
+// The sanitizer trees run every program several times slower; their test script sets this
+// factor so that a wait bounded for the Release tree is bounded as fairly there.
+int Scaled(int timeoutMs) {
+    const int factor = qEnvironmentVariableIntValue("QUILLMERE_WAIT_FACTOR");
+    return factor > 1 ? timeoutMs * factor : timeoutMs;
+}
+
 } // namespace
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(Scaled(timeoutMs));
     while (!done()) {
         if (deadline.hasExpired())
             return done();
@@ -37,7 +44,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(Scaled(timeoutMs));
     while (!done()) {
         if (deadline.hasExpired())
             return done();

@@ -11,12 +11,14 @@
 #include "tools/updater/UpdateJob.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,32 @@ TEST_F(UpdaterTest, OneDownloadSavesTheWholeFileOrLeavesTheEarlierOneAlone) {
             EXPECT_FALSE(QFileInfo(target).isExecutable());
         }
     }
+}
+
+TEST_F(UpdaterTest, EveryReceiverOfTheJobRunsOnTheThreadThatCreatedIt) {
+    UpdateDescription description;
+    description.addresses = {Missing(), Good()};
+    description.savePath = folder.filePath(QStringLiteral("Quillmere"));
+    description.maxBytes = kDefaultMaxUpdateBytes;
+    UpdateJob job(description, DownloadLimits{});
+    // Directly connected receivers run where the signal is emitted.
+    QList<QThread*> threads;
+    const auto record = [&threads] { threads.append(QThread::currentThread()); };
+    QObject::connect(&job, &UpdateJob::Attempt, record);
+    QObject::connect(&job, &UpdateJob::Progress, record);
+    bool finished = false;
+    QObject::connect(&job, &UpdateJob::Finished, [&] {
+        record();
+        finished = true;
+    });
+    job.Start();
+    const QDeadlineTimer deadline(60000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(finished);
+    ASSERT_GE(threads.size(), 4); // two attempts, some progress, the end
+    for (QThread* thread : threads)
+        EXPECT_EQ(thread, QThread::currentThread());
 }
 
 TEST_F(UpdaterTest, TheJobFallsBackToTheNextAddressAndStopsAtTheFirstWholeFile) {

@@ -23,18 +23,27 @@ void UpdateJob::Run() {
     for (const QString& address : description_.addresses) {
         if (cancel_)
             break;
-        emit Attempt(index++, address);
+        OnOwnThread([this, i = index++, address] { emit Attempt(i, address); });
         const DownloadResult result = DownloadToFile(
             address, description_.savePath, limits_,
-            [this](int64_t received, int64_t total) { emit Progress(received, total); }, cancel_);
+            [this](int64_t received, int64_t total) {
+                OnOwnThread([this, received, total] { emit Progress(received, total); });
+            },
+            cancel_);
         if (result.outcome == DownloadOutcome::Saved) {
             Log(QStringLiteral("update saved from ") + address);
-            emit Finished(description_.savePath, false);
+            OnOwnThread([this, path = description_.savePath] { emit Finished(path, false); });
             return;
         }
         Log(QStringLiteral("update download failed: ") + address + QStringLiteral(", ") +
                 result.detail,
             LogWarn);
     }
-    emit Finished(QString(), cancel_.load());
+    OnOwnThread([this, cancelled = cancel_.load()] { emit Finished(QString(), cancelled); });
+}
+
+void UpdateJob::OnOwnThread(std::function<void()> emitSignal) {
+    // Emitted from the download thread, a signal would run directly connected receivers
+    // there; queued to the job, every receiver runs on the thread that owns it.
+    QMetaObject::invokeMethod(this, std::move(emitSignal), Qt::QueuedConnection);
 }

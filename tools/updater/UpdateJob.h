@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // Downloads an update from its addresses in turn, on a thread of its own, until one gives the
@@ -29,6 +30,7 @@ signals:
 
 private:
     void Run();
+    void OnOwnThread(std::function<void()> emitSignal);
 
     UpdateDescription description_;
     DownloadLimits limits_;

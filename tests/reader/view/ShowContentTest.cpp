@@ -373,7 +373,7 @@ TEST_F(ShowContentTest, TheRuleMarksWhereTheNewPostsBeginOncePerScreen) {
     int appended = 0;
     QObject::connect(window.get(), &CShowContent::PostsAppended, [&](int n) { appended = n; });
     window->OnNewPages(kFocus, 39);
-    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return appended != 0; }, 20000));
     EXPECT_EQ(Eval(*window, rules).toInt(), 1);
     EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 4);
 
@@ -385,7 +385,7 @@ TEST_F(ShowContentTest, TheRuleMarksWhereTheNewPostsBeginOncePerScreen) {
     link.screen.newFrom = 2;
     appended = 0;
     window->OnNewPages(kFocus, 40);
-    ASSERT_TRUE(SpinUntil([&] { return appended != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return appended != 0; }, 20000));
     EXPECT_EQ(Eval(*window, rules).toInt(), 1);
     EXPECT_EQ(Eval(*window, postsBeforeRule).toInt(), 2);
 }

@@ -108,7 +108,7 @@ TEST(BuildPageDocument, HostileInputNeverCrashes) {
         huge += "<div class=\"post\">一段文字 <b>bold</b></div>\n";
     QByteArray garbage(300000, '\0');
     for (int i = 0; i < garbage.size(); ++i)
-        garbage[i] = char((i * 7919 + 13) % 256);
+        garbage[i] = char((static_cast<unsigned>(i) * 7919u + 13u) % 256u);
     const QString broken =
         "<div <<>>><table></div></td></tr><p><<a href=\"<img src=\"\"'>\"</script>&#xFFFFFFF;&;";
 
