@@ -9,6 +9,7 @@
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +38,7 @@ struct FollowTimes {
 };
 
 bool allStored(StandInReader& reader, const QString& db, const QList<int>& wanted) {
-    return reader.WaitUntil(
+    return PumpUntil(
         [&] {
             QList<int> stored;
             if (!ListStoredPages(db, stored))

@@ -3,7 +3,8 @@
 #include "server/parse/engines/EngineAddress.h"
 #include "server/parse/engines/EnginePageKind.h"
 #include "server/parse/engines/EngineThreadPage.h"
-#include "tests/demo-forum/DemoForumProcess.h"
+#include "tests/demo-forum/ForumHttp.h"
+#include "tests/support/DemoForumProcess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

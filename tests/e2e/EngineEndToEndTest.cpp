@@ -8,8 +8,10 @@
 #include "store/ThreadDatabase.h"
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
+#include "tests/support/ServerLog.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,14 +73,9 @@ protected:
             std::cerr << "--- the server is not running\n";
             return;
         }
-        const QString file = home.File(QStringLiteral("SvrLog.txt"));
-        reader->Send(MakeSmall(CDTWriteLog));
-        reader->WaitUntil([&] { return QFile::exists(file); }, 3000);
-        reader->WaitUntil([] { return false; }, 100);
-        QFile log(file);
-        if (!log.open(QIODevice::ReadOnly))
-            return;
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        const ServerLog log =
+            RequestServerLog(home.Path(), [&] { reader->Send(MakeSmall(CDTWriteLog)); });
+        const QStringList lines = log.text.split(QLatin1Char('\n'));
         std::cerr << "--- end of the server's log\n";
         for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i)
             std::cerr << lines[i].toStdString() << '\n';
@@ -115,7 +112,7 @@ protected:
     // The thread file's posts, once it holds `count` of them.
     QList<ThreadPost> storedPosts(const QString& db, int pages, qsizetype count) {
         QList<ThreadPost> posts;
-        reader->WaitUntil(
+        PumpUntil(
             [&] {
                 posts.clear();
                 return ReadWebpageFromDB(db, 1, pages, posts) && posts.size() >= count;
@@ -214,7 +211,7 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
             pictures += post.toObject().value(QStringLiteral("pictures")).toArray().size();
         ASSERT_GT(pictures, 0) << label;
         QList<PictureState> states;
-        EXPECT_TRUE(reader->WaitUntil(
+        EXPECT_TRUE(PumpUntil(
             [&] {
                 return ListImageStates(row.dbFileName, states) && states.size() == pictures &&
                        std::all_of(states.begin(), states.end(),
