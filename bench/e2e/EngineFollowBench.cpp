@@ -54,7 +54,7 @@ bool allStored(StandInReader& reader, const QString& db, const QList<int>& wante
 FollowTimes followSeconds(const QJsonObject& thread) {
     FollowTimes times;
     TempHome home;
-    DemoForumProcess forum(home.File(QStringLiteral("Quillmere.ini")));
+    DemoForumProcess forum(home.File(QStringLiteral("Quillmere.ini")), {});
     StandInReader reader;
     ServerProcess server(home.Path());
     if (!forum.Ready() || !reader.Listening() || !server.Start() ||
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
     TempHome probeHome;
-    DemoForumProcess probe(probeHome.File(QStringLiteral("Quillmere.ini")));
+    DemoForumProcess probe(probeHome.File(QStringLiteral("Quillmere.ini")), {});
     if (!probe.Ready())
         return 1;
     for (const QJsonValue& value : engineThreads(probe.Port())) {
