@@ -21,8 +21,8 @@ std::optional<EngineThreadAddress> EngineThreadOf(const QString& address);
 void StartEngineFollow(const EngineContext& engine, const EngineThreadAddress& thread,
                        const QString& address, const QString& label);
 
-// Queues an engine page of a followed thread for the walk; `onEnded` runs once when the request
-// has been walked or lost.
+// Queues an engine page of a followed thread for the walk; `ended` runs once when the request
+// (with its Discourse second step) has been walked or lost.
 void QueueEngineWalk(const EngineContext& engine, const QString& address, const PageTask& task,
                      bool atFront, std::function<void(const QString& db)> ended);
 
