@@ -9,6 +9,7 @@
 #include "reader/ui/OpenInBrowser.h"
 #include "reader/view/CShowContent.h"
 #include "reader/view/ModelReadingWindowLink.h"
+#include "server/parse/engines/EngineAddress.h"
 #include "store/Catalogue.h"
 
 #include <QRandomGenerator>
@@ -140,7 +141,8 @@ bool RegistryReadingWindows::Open(int followNo, const QString& title, int pageCo
     setup.dbFile = record.dbFileName;
     setup.starter = record.webpageAuthor;
     setup.pageCount = pageCount;
-    setup.replyModule = state_.modules.reply != 0;
+    // Replies go through the forum's own forms; threads of other engines are read only.
+    setup.replyModule = state_.modules.reply != 0 && !IsOtherEngineThread(record.webpageUrl);
     setup.pictureModule = state_.modules.getImg != 0;
     // The registry makes the window, closing the oldest when ten are open.
     windows_.SetWindowFactory([&]() -> std::unique_ptr<ReadingWindow> {

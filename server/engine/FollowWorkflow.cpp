@@ -1,16 +1,30 @@
 #include "server/engine/FollowWorkflow.h"
 
 #include "common/Log.h"
+#include "common/Settings.h"
 #include "common/Utilities.h"
+#include "server/engine/EngineThreads.h"
 #include "server/engine/PageWalk.h"
 #include "server/fetch/WebpageInfo.h"
 #include "server/parse/CParseWebpage.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
 
+#include <QUrl>
 #include <mutex>
 
 namespace {
+
+bool onForumHost(const QString& address) {
+    const QUrl url(address);
+    const QString host =
+        url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+    const ForumHosts& hosts = Hosts();
+    for (const QString& forum : {hosts.forumWww, hosts.forumBare, hosts.forumBbs, hosts.forumCity})
+        if (host.compare(forum, Qt::CaseInsensitive) == 0)
+            return true;
+    return ClassifyForumAddress(address) != 0;
+}
 
 // A page that is not the first but names itself (or nothing) as the first page would be
 // fetched for ever.
@@ -69,13 +83,26 @@ void runFollow(const EngineContext& engine, WebpageInfo& request, const ParsedPa
 } // namespace
 
 void StartFollow(const EngineContext& engine, const QString& address, const QString& label) {
+    // The forum's own layouts first, then the other engines' address forms.
+    if (const auto thread = EngineThreadOf(address)) {
+        StartEngineFollow(engine, *thread, address, label);
+        return;
+    }
     PageTask task;
     task.type = TaskFollowFirstPage;
     task.SetLabel(0, label);
     if (ClassifyForumAddress(address) == 2)
         engine.queues.QueueBrowse(address, task, BindHandler(engine, FollowPageDone), true);
-    else
+    else if (onForumHost(address))
         engine.queues.QueueDownload(address, task, BindHandler(engine, FollowPageDone), true);
+    else
+        // Nothing at all from an address elsewhere (no page, an error status) is answered
+        // too, with the forms that are understood.
+        engine.queues.QueueDownload(address, task, BindHandler(engine, FollowPageDone), true,
+                                    [engine](const WebpageInfo& lost) {
+                                        AnswerFollow(engine, lost,
+                                                     UnrecognisedThreadAddressMessage(), 0);
+                                    });
 }
 
 void FollowPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy, bool timedOut) {
@@ -86,7 +113,12 @@ void FollowPageDone(const EngineContext& engine, WebpageInfo& request, bool& bus
     ParsedPageInfo info;
     QString address = request.address;
     if (!ReadPageInfo(request.Document, &address, &info)) {
-        AnswerFollow(engine, request, kFollowParseFailed, 0);
+        // A page elsewhere than on the forum that is none of its threads: the user is told
+        // which addresses are understood.
+        AnswerFollow(engine, request,
+                     onForumHost(request.address) ? kFollowParseFailed
+                                                  : UnrecognisedThreadAddressMessage(),
+                     0);
         return;
     }
     const QString loaded = request.address;

@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "common/Utilities.h"
+#include "server/engine/EngineThreads.h"
 #include "server/engine/LivePageControl.h"
 #include "server/engine/LoginReply.h"
 #include "server/engine/PageWalk.h"
@@ -75,6 +76,12 @@ void FetchChosenPage(const EngineContext& engine, int focusPageNo, int wantedPag
     if (!row)
         return;
     LogFormat(LogNormal, "User set get webpage  %d  %d \n", wantedPage, wantedAgain);
+    // Other engines' pages are addressed by number; no page needs a browser to reach.
+    if (EngineThreadOf(row->webpageUrl)) {
+        FetchEngineChosenPage(engine, row->webpageUrl,
+                              rangeTask(*row, TaskUserPage, wantedPage, 0));
+        return;
+    }
     engine.queues.QueueBrowse(row->webpageUrl, rangeTask(*row, TaskUserPage, wantedPage, 0),
                               BindHandler(engine, BrowserPageDone), true);
 }

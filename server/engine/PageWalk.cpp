@@ -3,6 +3,7 @@
 #include "server/parse/CParseHtml.h"
 
 #include "common/Log.h"
+#include "server/engine/EngineThreads.h"
 #include "server/engine/PictureDownloads.h"
 #include "server/engine/WalkPlanner.h"
 #include "server/fetch/WebpageInfo.h"
@@ -41,22 +42,52 @@ bool queueBatch(const EngineContext& engine, const std::vector<PlannedStep>& ste
     return !steps.empty();
 }
 
-bool forwardBatch(const EngineContext& engine, const WebpageInfo& request,
-                  const ParsedPageInfo& info, int target) {
-    auto parser = CreateParser(info.layout, request.Document, request.address, info);
-    QList<PageLink> links;
-    if (!parser || !parser->GetNextPageLinks(&links))
+// A forum page: its parser reads the document when the walk asks.
+class ForumWalkedPage : public WalkedPage {
+public:
+    ForumWalkedPage(const WebpageInfo& request, const ParsedPageInfo& info)
+        : request_(request), info_(info) {}
+    bool Posts(int pageNo, QList<PostRecord>* posts,
+               QList<PictureRecord>* pictures) const override {
+        auto parser = CreateParser(info_.layout, request_.Document, request_.address, info_);
+        return parser && parser->ParsePosts(pageNo, posts, pictures);
+    }
+    bool NextLinks(QList<NavLink>* links) const override {
+        auto parser = CreateParser(info_.layout, request_.Document, request_.address, info_);
+        QList<PageLink> pageLinks;
+        if (!parser || !parser->GetNextPageLinks(&pageLinks))
+            return false;
+        *links = navLinks(pageLinks);
+        return true;
+    }
+    bool PrevLinks(QList<NavLink>* links) const override {
+        auto parser = CreateParser(info_.layout, request_.Document, request_.address, info_);
+        QList<PageLink> pageLinks;
+        if (!parser || !parser->GetPrevPageLinks(&pageLinks))
+            return false;
+        *links = navLinks(pageLinks);
+        return true;
+    }
+
+private:
+    const WebpageInfo& request_;
+    const ParsedPageInfo& info_;
+};
+
+bool forwardBatch(const EngineContext& engine, const PageTask& task, const WalkedPage& page,
+                  int target) {
+    QList<NavLink> links;
+    if (!page.NextLinks(&links))
         return false;
-    return queueBatch(engine, ForwardBatch(navLinks(links), target), request.task);
+    return queueBatch(engine, ForwardBatch(links, target), task);
 }
 
-bool backwardBatch(const EngineContext& engine, const WebpageInfo& request,
-                   const ParsedPageInfo& info, int target) {
-    auto parser = CreateParser(info.layout, request.Document, request.address, info);
-    QList<PageLink> links;
-    if (!parser || !parser->GetPrevPageLinks(&links))
+bool backwardBatch(const EngineContext& engine, const PageTask& task, const WalkedPage& page,
+                   int target) {
+    QList<NavLink> links;
+    if (!page.PrevLinks(&links))
         return false;
-    return queueBatch(engine, BackwardBatch(navLinks(links), target), request.task);
+    return queueBatch(engine, BackwardBatch(links, target), task);
 }
 
 // The address a refresh of this follow starts from: its newest stored page, else its own.
@@ -161,12 +192,17 @@ void StartNewFollow(const EngineContext& engine, const WebpageInfo& request) {
 
 bool StorePage(const EngineContext& engine, const WebpageInfo& request,
                const ParsedPageInfo& info) {
-    auto parser = CreateParser(info.layout, request.Document, request.address, info);
+    return StoreWalkedPage(engine, request.task, request.address, info,
+                           ForumWalkedPage(request, info));
+}
+
+bool StoreWalkedPage(const EngineContext& engine, const PageTask& task, const QString& address,
+                     const ParsedPageInfo& info, const WalkedPage& page) {
     QList<PostRecord> posts;
     QList<PictureRecord> pictures;
-    if (!parser || !parser->ParsePosts(info.currentPage, &posts, &pictures))
+    if (!page.Posts(info.currentPage, &posts, &pictures))
         return false;
-    const QString& db = request.task.databaseFile;
+    const QString& db = task.databaseFile;
     QList<ThreadPost> rows;
     rows.reserve(posts.size());
     for (const PostRecord& post : posts)
@@ -178,18 +214,23 @@ bool StorePage(const EngineContext& engine, const WebpageInfo& request,
             shown.append({p.pageNo, p.author, p.time, p.index, p.address});
     }
     QStringList fresh;
-    if (!SavePage(db, rows, shown, info.currentPage, request.address, &fresh))
+    if (!SavePage(db, rows, shown, info.currentPage, address, &fresh))
         return false;
     // The search index follows every stored page; a miss is caught up by the reader.
-    engine.indexer.PageStored(request.task.followNumber, db, info.currentPage);
-    for (const QString& address : fresh)
-        QueueThreadPicture(engine.queues, address, request.task.followNumber, db);
+    engine.indexer.PageStored(task.followNumber, db, info.currentPage);
+    for (const QString& picture : fresh)
+        QueueThreadPicture(engine.queues, picture, task.followNumber, db);
     return true;
 }
 
 void QueueWalk(const EngineContext& engine, const QString& address, const PageTask& task,
                bool atFront) {
     engine.state.walks.Begin(task.databaseFile);
+    if (EngineThreadOf(address)) {
+        QueueEngineWalk(engine, address, task, atFront,
+                        [engine](const QString& db) { endWalkRequest(engine, db); });
+        return;
+    }
     engine.queues.QueueDownload(
         address, task,
         [engine](WebpageInfo& request, bool& busy, bool timedOut) {
@@ -244,9 +285,13 @@ void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
         return;
     }
     request.address = address;
+    WalkParsedPage(engine, request.task, request.address, info, ForumWalkedPage(request, info));
+}
+
+void WalkParsedPage(const EngineContext& engine, PageTask& task, const QString& address,
+                    const ParsedPageInfo& info, const WalkedPage& page) {
     Log(info.title + QString::asprintf("   %d", info.currentPage));
 
-    PageTask& task = request.task;
     const int current = info.currentPage;
     const int last = info.pageCount;
     if (task.type == TaskFollowFirstPage) {
@@ -262,10 +307,10 @@ void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
         }
     }
 
-    if (!StorePage(engine, request, info)) {
+    if (!StoreWalkedPage(engine, task, address, info, page)) {
         // Nothing was stored, so the reader is not told and the chain ends; the next
         // refresh starts again from the newest stored page.
-        Log(QStringLiteral("Store webpage failed: ") + request.address, LogError);
+        Log(QStringLiteral("Store webpage failed: ") + address, LogError);
         return;
     }
     engine.reader.PageStored(task.followNumber, current);
@@ -305,13 +350,13 @@ void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
     case TaskWalkToPage: {
         const int target = task.PayloadNumber(0);
         if (static_cast<unsigned>(current) < static_cast<unsigned>(target))
-            queuedMore = forwardBatch(engine, request, info, target);
+            queuedMore = forwardBatch(engine, task, page, target);
         break;
     }
     case TaskNewestPages: {
         const int target = task.PayloadNumber(0);
         if (target < current) {
-            queuedMore = backwardBatch(engine, request, info, target);
+            queuedMore = backwardBatch(engine, task, page, target);
         } else {
             QList<int> stored;
             if (ListStoredPages(task.databaseFile, stored) && !stored.isEmpty() &&
@@ -333,7 +378,7 @@ void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
         const int first = task.PayloadNumber(0);
         const int wantedLast = task.PayloadNumber(1);
         if (wantedLast < current)
-            queuedMore = backwardBatch(engine, request, info, wantedLast);
+            queuedMore = backwardBatch(engine, task, page, wantedLast);
         if (!queuedMore)
             engine.reader.EarlierPagesStored(task.followNumber, first, current);
         break;
@@ -342,7 +387,7 @@ void WalkPage(const EngineContext& engine, WebpageInfo& request, bool&, bool) {
         const int first = task.PayloadNumber(0);
         const int wantedLast = task.PayloadNumber(1);
         if (current < wantedLast)
-            queuedMore = forwardBatch(engine, request, info, wantedLast);
+            queuedMore = forwardBatch(engine, task, page, wantedLast);
         if (!queuedMore)
             engine.reader.LaterPagesStored(task.followNumber, first, current);
         break;

@@ -1,10 +1,34 @@
 #pragma once
 
 #include "server/engine/EngineContext.h"
+#include "server/engine/WalkPlanner.h"
 #include "server/fetch/PageTask.h"
 #include "server/parse/ParsedPageInfo.h"
+#include "server/parse/PictureRecord.h"
+#include "server/parse/PostRecord.h"
 
 struct WebpageInfo;
+
+// What the walk needs of a page beyond its header, read when it is needed: the forum's pages
+// from their document, other engines' pages from what their parser gave.
+class WalkedPage {
+public:
+    virtual ~WalkedPage() = default;
+    virtual bool Posts(int pageNo, QList<PostRecord>* posts,
+                       QList<PictureRecord>* pictures) const = 0;
+    // Links to the pages after (before) this one that the page offers.
+    virtual bool NextLinks(QList<NavLink>* links) const = 0;
+    virtual bool PrevLinks(QList<NavLink>* links) const = 0;
+};
+
+// The walk of one parsed page of a followed thread: stores it, tells the reader, and queues the
+// next pages by the task's type. `address` is the page's own address, as it is stored.
+void WalkParsedPage(const EngineContext& engine, PageTask& task, const QString& address,
+                    const ParsedPageInfo& info, const WalkedPage& page);
+// Stores a parsed page with its posts and, when the picture module is on, its pictures, and
+// queues the new pictures.
+bool StoreWalkedPage(const EngineContext& engine, const PageTask& task, const QString& address,
+                     const ParsedPageInfo& info, const WalkedPage& page);
 
 // Every page of a followed thread reaches WalkPage: it stores the page, tells the reader,
 // and queues the next pages by the request's task type.

@@ -2,6 +2,9 @@
 // test in a home of its own.
 #include "tests/reader/ReaderEndToEndFixture.h"
 
+#include "reader/ui/OpenInBrowser.h"
+#include "reader/view/CShowContent.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,28 @@ TEST_F(ReaderWithReadingWindows, AFollowedThreadOpensInItsReadingWindowOnce) {
     EXPECT_EQ(window->FollowList()->DeleteFollow(followNo), 1);
     EXPECT_EQ(windowRegistry->OpenWindowCount(), 0);
     EXPECT_TRUE(PumpUntil([&] { return windowRegistry->ClosedWindowCount() == 0; }, 5000));
+}
+
+// Replies go through the forum's own forms: a thread of another engine is read without the reply
+// panel, and "前往原帖" opens its canonical address in the user's browser.
+TEST_F(ReaderWithReadingWindows, AnotherEnginesThreadOffersNoReplyAndOpensInTheBrowser) {
+    QStringList opened;
+    SetBrowserOpener([&opened](const QString& address) { opened << address; });
+    messages.answers = {6}; // read it now
+    const QString canonical =
+        QStringLiteral("http://xenforo.localhost:%1/threads/3101/").arg(forum->Port());
+    link->Follow(QStringLiteral("http://xenforo.localhost:%1/threads/build-thread.3101/page-2")
+                     .arg(forum->Port()),
+                 QStringLiteral("\"3101\""));
+    ASSERT_TRUE(PumpUntil([&] { return windowRegistry->OpenWindowCount() == 1; }, 60000));
+    const int followNo = answers[0].second;
+    auto* shown = dynamic_cast<CShowContent*>(windowRegistry->FindReadingWindow(followNo));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->Button(1029), nullptr);
+    EXPECT_TRUE(shown->Button(1029)->isHidden());
+    shown->Button(1018)->click();
+    EXPECT_EQ(opened, QStringList{canonical});
+    SetBrowserOpener({});
 }
 
 } // namespace

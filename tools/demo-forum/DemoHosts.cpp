@@ -19,6 +19,10 @@ const HostRow kHosts[] = {
     {DemoHost::Picture, "img.forum.localhost"},
     {DemoHost::Maker, "www.quillmere.localhost"},
     {DemoHost::Discount, "zhe.quillmere.localhost"},
+    {DemoHost::Discuz, "discuz.localhost"},
+    {DemoHost::XenForo, "xenforo.localhost"},
+    {DemoHost::Phpbb, "phpbb.localhost"},
+    {DemoHost::Discourse, "discourse.localhost"},
 };
 
 } // namespace

@@ -7,7 +7,23 @@
 // The virtual hosts of the sample forum. All share one loopback port and live under
 // ".localhost", which HTTP clients and browsers send to loopback without any resolver.
 // The bare forum host is part of every forum host, as on the real site.
-enum class DemoHost { Unknown, Bare, Www, Bbs, City, Passport, Focus, Picture, Maker, Discount };
+enum class DemoHost {
+    Unknown,
+    Bare,
+    Www,
+    Bbs,
+    City,
+    Passport,
+    Focus,
+    Picture,
+    Maker,
+    Discount,
+    // Forums of the other engines, each on its own site.
+    Discuz,
+    XenForo,
+    Phpbb,
+    Discourse,
+};
 
 class DemoHosts {
 public:

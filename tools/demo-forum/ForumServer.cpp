@@ -176,6 +176,23 @@ int ForumServer::Bind(int port) {
     hosts_ = std::make_unique<DemoHosts>(bound);
     threads_ = std::make_unique<ThreadPageRenderer>(*hosts_);
     site_ = std::make_unique<SitePageRenderer>(*hosts_, model_);
+    engines_ = std::make_unique<EngineForum>(
+        options_.seed, hosts_->Origin(DemoHost::Picture),
+        std::map<DemoEngine, QString>{
+            {DemoEngine::Discuz, hosts_->Origin(DemoHost::Discuz)},
+            {DemoEngine::XenForo, hosts_->Origin(DemoHost::XenForo)},
+            {DemoEngine::Phpbb, hosts_->Origin(DemoHost::Phpbb)},
+            {DemoEngine::Discourse, hosts_->Origin(DemoHost::Discourse)}});
+    // The board index offers one thread of each engine, for trying them in the demo.
+    std::vector<std::pair<QString, QString>> offered;
+    for (const QJsonValue& value : engines_->List()) {
+        const QJsonObject thread = value.toObject();
+        if (thread.value(QStringLiteral("pages")).toInt() <= 10 &&
+            !thread.value(QStringLiteral("gbk")).toBool())
+            offered.emplace_back(thread.value(QStringLiteral("title")).toString(),
+                                 thread.value(QStringLiteral("firstPage")).toString());
+    }
+    site_->SetOtherEngineThreads(std::move(offered));
     return bound;
 }
 
@@ -337,6 +354,27 @@ DemoReply ForumServer::Route(DemoHost host, const QString& path, const httplib::
         if (lower == QLatin1String("/zhe/item.php"))
             return htmlReply(site_->DiscountItem(param(request, "id").toInt()));
         return notFound();
+    case DemoHost::Discuz:
+    case DemoHost::XenForo:
+    case DemoHost::Phpbb:
+    case DemoHost::Discourse: {
+        static const std::map<DemoHost, DemoEngine> engines{
+            {DemoHost::Discuz, DemoEngine::Discuz},
+            {DemoHost::XenForo, DemoEngine::XenForo},
+            {DemoHost::Phpbb, DemoEngine::Phpbb},
+            {DemoHost::Discourse, DemoEngine::Discourse}};
+        const QString target = QString::fromStdString(request.target);
+        const qsizetype mark = target.indexOf(QLatin1Char('?'));
+        EngineAnswer answer =
+            engines_->Answer(engines.at(host), path, mark < 0 ? QString() : target.mid(mark + 1));
+        if (answer.status == 404)
+            return notFound();
+        DemoReply reply;
+        reply.status = answer.status;
+        reply.contentType = answer.contentType;
+        reply.body = answer.body;
+        return reply;
+    }
     case DemoHost::Unknown:
         break;
     }
@@ -474,6 +512,15 @@ DemoReply ForumServer::Passport(const QString& path, const httplib::Request& req
 
 DemoReply ForumServer::Control(const QString& path, const httplib::Request& request) {
     const int id = param(request, "thread").toInt();
+    if (engines_->Knows(id)) {
+        if (path == QLatin1String("/__control/grow"))
+            return jsonReply(
+                QJsonDocument(QJsonObject{{"thread", id}, {"pages", engines_->Grow(id)}}));
+        if (path == QLatin1String("/__control/posts"))
+            return jsonReply(QJsonDocument(engines_->Describe(id)));
+    }
+    if (path == QLatin1String("/__control/engines"))
+        return jsonReply(QJsonDocument(engines_->List()));
     if (path == QLatin1String("/__control/grow")) {
         const int pages = model_.Grow(id);
         if (pages == 0)

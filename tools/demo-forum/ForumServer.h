@@ -2,6 +2,7 @@
 
 #include "tools/demo-forum/DemoHosts.h"
 #include "tools/demo-forum/DemoOptions.h"
+#include "tools/demo-forum/EngineForum.h"
 #include "tools/demo-forum/FaultPlan.h"
 #include "tools/demo-forum/ForumModel.h"
 #include "tools/demo-forum/LoginDesk.h"
@@ -80,4 +81,5 @@ private:
     std::unique_ptr<DemoHosts> hosts_;
     std::unique_ptr<ThreadPageRenderer> threads_;
     std::unique_ptr<SitePageRenderer> site_;
+    std::unique_ptr<EngineForum> engines_;
 };

@@ -118,6 +118,12 @@ QString SitePageRenderer::ForumIndex() const {
                     QStringLiteral("</li>");
     }
     body += QStringLiteral("</ul>");
+    if (!otherEngines_.empty()) {
+        body += QStringLiteral("<h2>其他论坛的帖子</h2><ul id=\"otherEngines\">");
+        for (const auto& [title, address] : otherEngines_)
+            body += QStringLiteral("<li>") + Link(address, title, true) + QStringLiteral("</li>");
+        body += QStringLiteral("</ul>");
+    }
     return HtmlDocument(QStringLiteral("天涯社区"), Utf8Meta(), body);
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Which row of the version page covers the reader's own version.
 enum class VersionOffer { Optional, Mandatory, None };
@@ -33,6 +35,11 @@ public:
     QString HelpPage() const;
     QString VersionPage(VersionOffer offer) const;
 
+    // Threads of other forum engines the board index offers too: title and first page.
+    void SetOtherEngineThreads(std::vector<std::pair<QString, QString>> threads) {
+        otherEngines_ = std::move(threads);
+    }
+
     static constexpr int kDiscountRows = 30;
 
 private:
@@ -41,6 +48,7 @@ private:
 
     const DemoHosts& hosts_;
     ForumModel& model_;
+    std::vector<std::pair<QString, QString>> otherEngines_;
 };
 
 // The bytes behind the version page's download links for `version`: 3 MiB generated from the

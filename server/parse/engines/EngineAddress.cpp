@@ -1,5 +1,7 @@
 #include "server/parse/engines/EngineAddress.h"
 
+#include "common/Utilities.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -291,6 +293,13 @@ QString DiscoursePageAddress(const EngineThreadAddress& thread, const QList<qint
         address += QStringLiteral("post_ids[]=") + QString::number(ids[i]);
     }
     return address;
+}
+
+bool IsOtherEngineThread(const QString& address) {
+    if (ClassifyForumAddress(address) != 0)
+        return false;
+    const auto thread = RecogniseThreadAddress(address);
+    return thread && !thread->threadId.isEmpty();
 }
 
 QString UnrecognisedThreadAddressMessage() {

@@ -61,5 +61,9 @@ int DiscoursePageCount(qsizetype streamSize);
 QString DiscoursePageAddress(const EngineThreadAddress& thread, const QList<qint64>& stream,
                              int page);
 
+// True for a thread address of an engine that none of the forum's own layouts claims: such a
+// thread is read from the engine's pages and is not replied to through the forum.
+bool IsOtherEngineThread(const QString& address);
+
 // The message for an address that no engine recognises: it names the forms that are understood.
 QString UnrecognisedThreadAddressMessage();

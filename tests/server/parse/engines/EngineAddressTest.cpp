@@ -1,5 +1,7 @@
 #include "server/parse/engines/EngineAddress.h"
 
+#include "common/Settings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +198,24 @@ TEST(RecogniseAddressLong, LongAddressesAreAnsweredPlainly) {
     EXPECT_FALSE(RecogniseThreadAddress("https://b.test/forum.php?mod=viewthread&tid=" +
                                         QString(5000, QChar('9')))
                      .has_value());
+}
+
+// The forum's own thread addresses stay the forum's even where an engine's form would match.
+TEST(OtherEngineThread, OnlyEngineThreadsTheForumDoesNotClaim) {
+    const ForumHosts& hosts = Hosts();
+    const struct {
+        QString address;
+        bool other;
+    } cases[] = {
+        {"http://discuz.localhost:8080/forum.php?mod=viewthread&tid=3001", true},
+        {"https://x.test/t/topic/42", true},
+        {"https://x.test/viewtopic.php?p=5", false}, // a post alone: its thread is not known yet
+        {"https://x.test/forums/build.14/", false},
+        {"http://" + hosts.forumBbs + "/post-free-1002-1.shtml", false},
+        {"http://" + hosts.forumCity + "/t/topic/42", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOtherEngineThread(c.address), c.other) << c.address.toStdString();
 }
 
 } // namespace
