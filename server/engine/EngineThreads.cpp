@@ -189,32 +189,9 @@ void engineFollowPage(const EngineContext& engine, WebpageInfo& request,
         AnswerFollow(engine, request, kFollowParseFailed, 0);
         return;
     }
-    // The check and the insert under one lock, as for the forum's threads: two follows of one
-    // thread at the same time store it once.
-    std::unique_lock lock(engine.state.followLock);
-    if (IsThreadFollowed(canonical)) {
-        lock.unlock();
-        AnswerFollow(engine, request, kFollowAlreadyFollowed, 0);
-        return;
-    }
-    QString dbFile;
-    if (!CreateThreadDatabase(dbFile)) {
-        RemoveThreadDatabase(dbFile);
-        lock.unlock();
-        AnswerFollow(engine, request, kFollowCreateDbFailed, 0);
-        return;
-    }
     // The starter is the author of the first post.
-    if (!AddFollowedThread(canonical, page.info.title, page.posts.first().author, dbFile,
-                           page.info.pageCount)) {
-        RemoveThreadDatabase(dbFile);
-        lock.unlock();
-        AnswerFollow(engine, request, kFollowSaveFailed, 0);
-        return;
-    }
-    lock.unlock();
-    AnswerFollow(engine, request, kFollowSucceeded, 1);
-    StartNewFollow(engine, request);
+    CompleteFollow(engine, request, page.info.title, page.info.pageCount,
+                   [&] { return std::optional<QString>(page.posts.first().author); });
 }
 
 } // namespace

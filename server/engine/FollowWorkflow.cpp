@@ -45,6 +45,20 @@ void runFollow(const EngineContext& engine, WebpageInfo& request, const ParsedPa
         return;
     }
 
+    CompleteFollow(engine, request, info.title, info.pageCount, [&]() -> std::optional<QString> {
+        auto parser = CreateParser(info.layout, request.Document, request.address, info);
+        QString author;
+        QString time;
+        if (!parser || !parser->GetFirstAuthor(&author, &time))
+            return std::nullopt;
+        return author;
+    });
+}
+
+} // namespace
+
+void CompleteFollow(const EngineContext& engine, WebpageInfo& request, const QString& title,
+                    int pageCount, const std::function<std::optional<QString>()>& starter) {
     // Two follows of one thread handled at the same time on two loaders must not both pass
     // the "already followed" check: the check and the insert run under this lock.
     std::unique_lock lock(engine.state.followLock);
@@ -53,10 +67,8 @@ void runFollow(const EngineContext& engine, WebpageInfo& request, const ParsedPa
         AnswerFollow(engine, request, kFollowAlreadyFollowed, 0);
         return;
     }
-    auto parser = CreateParser(info.layout, request.Document, request.address, info);
-    QString author;
-    QString time;
-    if (!parser || !parser->GetFirstAuthor(&author, &time)) {
+    const std::optional<QString> author = starter();
+    if (!author) {
         lock.unlock();
         AnswerFollow(engine, request, kFollowParseFailed, 0);
         return;
@@ -69,7 +81,7 @@ void runFollow(const EngineContext& engine, WebpageInfo& request, const ParsedPa
         AnswerFollow(engine, request, kFollowCreateDbFailed, 0);
         return;
     }
-    if (!AddFollowedThread(request.address, info.title, author, dbFile, info.pageCount)) {
+    if (!AddFollowedThread(request.address, title, *author, dbFile, pageCount)) {
         RemoveThreadDatabase(dbFile);
         lock.unlock();
         AnswerFollow(engine, request, kFollowSaveFailed, 0);
@@ -79,8 +91,6 @@ void runFollow(const EngineContext& engine, WebpageInfo& request, const ParsedPa
     AnswerFollow(engine, request, kFollowSucceeded, 1);
     StartNewFollow(engine, request);
 }
-
-} // namespace
 
 void StartFollow(const EngineContext& engine, const QString& address, const QString& label) {
     // The forum's own layouts first, then the other engines' address forms.

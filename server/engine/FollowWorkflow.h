@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 struct WebpageInfo;
 
 // The reader's CDTAddFocusWebpage: loads the page, works from the thread's first page,
@@ -13,6 +16,13 @@ void StartFollow(const EngineContext& engine, const QString& address, const QStr
 
 // The follow request's document handler (on a loader thread).
 void FollowPageDone(const EngineContext& engine, WebpageInfo& request, bool& busy, bool timedOut);
+
+// The end of every follow, on the thread's first page (`request.address` is the address to
+// store): under the follow lock, refuses a thread already followed, asks `starter` for the
+// thread's starter (nothing when the page cannot be parsed), creates the thread's database and
+// catalogue row, then answers the reader and starts the page walk.
+void CompleteFollow(const EngineContext& engine, WebpageInfo& request, const QString& title,
+                    int pageCount, const std::function<std::optional<QString>()>& starter);
 
 // Tells the reader the follow's outcome: the request's label followed by the message.
 void AnswerFollow(const EngineContext& engine, const WebpageInfo& request, const QString& message,

@@ -3,13 +3,23 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <vector>
 
-// Qt knows GB18030 only when it was built with ICU; glibc's iconv always does.
-QString DecodeGb18030WithIconv(const QByteArray& bytes) {
-    iconv_t converter = iconv_open("UTF-16LE", "GB18030");
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes);
+namespace {
+
+struct IconvCloser {
+    void operator()(void* converter) const { iconv_close(iconv_t(converter)); }
+};
+using IconvHandle = std::unique_ptr<void, IconvCloser>;
+
+} // namespace
+
+std::optional<QString> DecodeWithIconv(const QByteArray& bytes, const char* charset) {
+    iconv_t opened = iconv_open("UTF-16LE", charset);
+    if (opened == iconv_t(-1))
+        return std::nullopt;
+    IconvHandle converter(opened);
     QString result;
     std::vector<char> buffer(size_t(bytes.size()) * 4 + 16);
     char* in = const_cast<char*>(bytes.constData());
@@ -17,7 +27,7 @@ QString DecodeGb18030WithIconv(const QByteArray& bytes) {
     while (inLeft > 0) {
         char* out = buffer.data();
         size_t outLeft = buffer.size();
-        const size_t rc = iconv(converter, &in, &inLeft, &out, &outLeft);
+        const size_t rc = iconv(iconv_t(converter.get()), &in, &inLeft, &out, &outLeft);
         result += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()),
                                      qsizetype((buffer.size() - outLeft) / 2));
         if (rc == size_t(-1) && errno != E2BIG) {
@@ -27,8 +37,12 @@ QString DecodeGb18030WithIconv(const QByteArray& bytes) {
             --inLeft;
         }
     }
-    iconv_close(converter);
     return result;
+}
+
+// Qt knows GB18030 only when it was built with ICU; glibc's iconv always does.
+QString DecodeGb18030WithIconv(const QByteArray& bytes) {
+    return DecodeWithIconv(bytes, "GB18030").value_or(QString::fromLatin1(bytes));
 }
 
 QString DecodeGb18030(const QByteArray& bytes) {

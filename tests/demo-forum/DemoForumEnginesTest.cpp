@@ -46,11 +46,6 @@ protected:
         return QByteArray::fromStdString(
             HttpGet(forum->Port(), forum->Host(QStringLiteral("www.forum")), pathAndQuery).body);
     }
-    static QJsonObject describe(int id) {
-        return QJsonDocument::fromJson(
-                   control(QStringLiteral("/__control/posts?thread=%1").arg(id)))
-            .object();
-    }
     static QList<ForumPost> forumPosts(const QJsonObject& thread) {
         QList<ForumPost> posts;
         for (const QJsonValue& value : thread.value(QStringLiteral("posts")).toArray()) {
@@ -142,7 +137,7 @@ TEST_F(DemoForumEngines, EveryPageParsesToTheForumsPosts) {
         if (t.value(QStringLiteral("pages")).toInt() > 10)
             continue; // the long threads are for measuring; they are made the same way
         engines.insert(t.value(QStringLiteral("engine")).toString());
-        const QJsonObject described = describe(id);
+        const QJsonObject described = forum->ThreadPosts(id);
         const int pages = described.value(QStringLiteral("pages")).toInt();
         ASSERT_GT(pages, 1) << id;
         QString title;
@@ -168,7 +163,7 @@ TEST_F(DemoForumEngines, EveryPageParsesToTheForumsPosts) {
 
 TEST_F(DemoForumEngines, TheGbkThreadIsServedInGbk) {
     ASSERT_TRUE(forum->Ready());
-    const QJsonObject described = describe(3002);
+    const QJsonObject described = forum->ThreadPosts(3002);
     const QByteArray bytes = get(described.value(QStringLiteral("firstPage")).toString());
     EXPECT_TRUE(bytes.contains("charset=gbk"));
     // The title's characters in GBK, not in UTF-8.
@@ -221,14 +216,7 @@ TEST_F(DemoForumEngines, AGrownThreadShowsTheNewPostsLast) {
     DemoForumProcess own;
     ASSERT_TRUE(own.Ready());
     for (int id : {3001, 3101, 3201, 3301}) {
-        auto describeOwn = [&] {
-            return QJsonDocument::fromJson(
-                       QByteArray::fromStdString(
-                           HttpGet(own.Port(), own.Host(QStringLiteral("www.forum")),
-                                   QStringLiteral("/__control/posts?thread=%1").arg(id))
-                               .body))
-                .object();
-        };
+        auto describeOwn = [&] { return own.ThreadPosts(id); };
         const QList<ForumPost> before = forumPosts(describeOwn());
         HttpGet(own.Port(), own.Host(QStringLiteral("www.forum")),
                 QStringLiteral("/__control/grow?thread=%1").arg(id));

@@ -81,19 +81,6 @@ protected:
             std::cerr << lines[i].toStdString() << '\n';
     }
 
-    QByteArray control(const QString& pathAndQuery) const {
-        httplib::Client client("127.0.0.1", forum->Port());
-        client.set_read_timeout(10, 0);
-        auto result = client.Get(pathAndQuery.toStdString());
-        return result && result->status == 200 ? QByteArray::fromStdString(result->body)
-                                               : QByteArray();
-    }
-    QJsonObject describe(int id) const {
-        return QJsonDocument::fromJson(
-                   control(QStringLiteral("/__control/posts?thread=%1").arg(id)))
-            .object();
-    }
-
     const StandInReader::Received* follow(const QString& address) {
         const qsizetype from = reader->All().size();
         reader->Follow(address, {});
@@ -187,7 +174,7 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
     };
     for (const auto& c : cases) {
         const std::string label = c.host;
-        const QJsonObject thread = describe(c.id);
+        const QJsonObject thread = forum->ThreadPosts(c.id);
         const int pages = thread.value(QStringLiteral("pages")).toInt();
         ASSERT_GT(pages, 2) << label;
         const QString canonical = thread.value(QStringLiteral("firstPage")).toString();
@@ -235,8 +222,8 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         EXPECT_EQ(answerText(answer), kFollowAlreadyFollowed) << label;
 
         // The thread grows; the guard's refresh adds exactly the new posts.
-        control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
-        const QJsonObject grown = describe(c.id);
+        forum->Control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
+        const QJsonObject grown = forum->ThreadPosts(c.id);
         const QList<ForumPost> wantGrown = postsOf(grown.value(QStringLiteral("posts")).toArray());
         ASSERT_EQ(wantGrown.size(), want.size() + 3) << label;
         const int grownPages = grown.value(QStringLiteral("pages")).toInt();
@@ -247,8 +234,8 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         // It grows onto a new page: the refresh walks on to it.
         QJsonObject paged = grown;
         for (int i = 0; i < 10 && paged.value(QStringLiteral("pages")).toInt() == grownPages; ++i) {
-            control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
-            paged = describe(c.id);
+            forum->Control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
+            paged = forum->ThreadPosts(c.id);
         }
         const int newPages = paged.value(QStringLiteral("pages")).toInt();
         ASSERT_EQ(newPages, grownPages + 1) << label;
@@ -333,7 +320,7 @@ protected:
 
 TEST_F(FaultyEngineEndToEnd, EveryPostIsStoredDespiteFailedRequests) {
     for (int id : {3001, 3002, 3101, 3201, 3301}) {
-        const QJsonObject thread = describe(id);
+        const QJsonObject thread = forum->ThreadPosts(id);
         const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
         ASSERT_NE(answer, nullptr) << id;
         ASSERT_EQ(answerResult(answer), 1) << id << " " << answerText(answer).toStdString();

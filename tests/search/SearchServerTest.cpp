@@ -17,7 +17,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 namespace {
 
@@ -48,23 +47,9 @@ protected:
         }
     }
 
-    QByteArray control(const QString& pathAndQuery) const {
-        httplib::Client client("127.0.0.1", forum->Port());
-        client.set_read_timeout(10, 0);
-        auto result = client.Get(pathAndQuery.toStdString());
-        return result && result->status == 200 ? QByteArray::fromStdString(result->body)
-                                               : QByteArray();
-    }
-
-    QJsonObject threadInfo(int id) const {
-        return QJsonDocument::fromJson(
-                   control(QStringLiteral("/__control/posts?thread=%1").arg(id)))
-            .object();
-    }
-
     QList<ForumPost> forumPosts(int id) const {
         QList<ForumPost> posts;
-        for (const auto& value : threadInfo(id).value(QStringLiteral("posts")).toArray()) {
+        for (const auto& value : forum->ThreadPosts(id).value(QStringLiteral("posts")).toArray()) {
             const QJsonObject p = value.toObject();
             posts.append({p.value(QStringLiteral("page")).toInt(),
                           p.value(QStringLiteral("author")).toString(),
@@ -76,7 +61,7 @@ protected:
 
     // Follows a thread and waits until every page is stored.
     FollowRecord followAll(int id) {
-        const QJsonObject info = threadInfo(id);
+        const QJsonObject info = forum->ThreadPosts(id);
         const int pages = info.value(QStringLiteral("pages")).toInt();
         const qsizetype from = reader->All().size();
         reader->Follow(info.value(QStringLiteral("firstPage")).toString());
@@ -177,7 +162,7 @@ TEST_F(SearchServerTest, PagesTheServerStoresAreFoundAtOnce) {
     ASSERT_GT(growing.focusPageNo, 0);
     QList<int> before;
     ASSERT_TRUE(ListStoredPages(growing.dbFileName, before));
-    control(QStringLiteral("/__control/grow?thread=1004"));
+    forum->Control(QStringLiteral("/__control/grow?thread=1004"));
     reader->Send(MakeSmall(CDTRefresh, growing.focusPageNo));
     ASSERT_TRUE(waitForPages(growing, static_cast<int>(before.size()) + 1));
     const QList<ForumPost> grown = forumPosts(1004);

@@ -4,6 +4,8 @@
 #include "tests/support/TestPaths.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <httplib.h>
 
 DemoForumProcess::DemoForumProcess(QStringList arguments) {
     if (!arguments.contains(QStringLiteral("--port")))
@@ -58,4 +60,16 @@ QString DemoForumProcess::HostOf(const QString& hostKey) const {
 
 QString DemoForumProcess::Url(const QString& hostKey, const QString& path) const {
     return QStringLiteral("http://") + HostOf(hostKey) + path;
+}
+
+QByteArray DemoForumProcess::Control(const QString& pathAndQuery) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10, 0);
+    const auto result = client.Get(pathAndQuery.toStdString());
+    return result && result->status == 200 ? QByteArray::fromStdString(result->body) : QByteArray();
+}
+
+QJsonObject DemoForumProcess::ThreadPosts(int id) const {
+    return QJsonDocument::fromJson(Control(QStringLiteral("/__control/posts?thread=%1").arg(id)))
+        .object();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,10 @@ public:
     // Url("ForumBbsHost", "/post-a-1-1.shtml").
     QString HostOf(const QString& hostKey) const;
     QString Url(const QString& hostKey, const QString& path) const;
+    // A control page of the forum ("/__control/..."): its body, empty unless it answered 200.
+    QByteArray Control(const QString& pathAndQuery) const;
+    // "/__control/posts?thread=ID": the thread as the forum serves it, with its posts.
+    QJsonObject ThreadPosts(int id) const;
 
 private:
     QProcess process_;

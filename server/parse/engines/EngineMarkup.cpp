@@ -9,44 +9,11 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QUrl>
-#include <cerrno>
-#include <iconv.h>
-#include <memory>
 #include <vector>
 
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-struct IconvCloser {
-    void operator()(void* converter) const { iconv_close(iconv_t(converter)); }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
-
-// Any charset glibc knows; invalid bytes become U+FFFD.
-QString DecodeWithIconv(const QByteArray& bytes, const char* charset) {
-    iconv_t opened = iconv_open("UTF-16LE", charset);
-    if (opened == iconv_t(-1))
-        return QString::fromUtf8(bytes);
-    IconvHandle converter(opened);
-    QString result;
-    std::vector<char> buffer(size_t(bytes.size()) * 4 + 16);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    while (inLeft > 0) {
-        char* out = buffer.data();
-        size_t outLeft = buffer.size();
-        const size_t rc = iconv(iconv_t(converter.get()), &in, &inLeft, &out, &outLeft);
-        result += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()),
-                                     qsizetype((buffer.size() - outLeft) / 2));
-        if (rc == size_t(-1) && errno != E2BIG) {
-            result += QChar(0xFFFD);
-            ++in;
-            --inLeft;
-        }
-    }
-    return result;
-}
 
 // The charset a page's head declares in a meta tag, lower case; empty without one.
 QByteArray DeclaredCharset(const QByteArray& bytes) {
@@ -278,7 +245,7 @@ QString DecodeEngineHtml(const QByteArray& bytes) {
     if (charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "x-gbk")
         return DecodeGb18030(bytes);
     if (charset == "big5" || charset == "big5-hkscs")
-        return DecodeWithIconv(bytes, "BIG5-HKSCS");
+        return DecodeWithIconv(bytes, "BIG5-HKSCS").value_or(QString::fromUtf8(bytes));
     return QString::fromUtf8(bytes);
 }
 
