@@ -151,14 +151,18 @@ void CommandChannel::QueueLarge(const LargeMessage& record, bool atFront) {
           atFront);
 }
 
+bool CommandChannel::PeerPath(QString& path) const {
+    std::lock_guard lock(mutex_);
+    if (peerTitle_.isEmpty())
+        return false;
+    path = peerPath_;
+    return true;
+}
+
 int CommandChannel::FindPeer() const {
     QString path;
-    {
-        std::lock_guard lock(mutex_);
-        if (peerTitle_.isEmpty())
-            return PeerTitleEmpty;
-        path = peerPath_;
-    }
+    if (!PeerPath(path))
+        return PeerTitleEmpty;
     SocketFd fd(connectTo(path));
     // A listener that does not take connections now still exists.
     return fd.get() >= 0 || errno == EAGAIN ? PeerFound : PeerMissing;
@@ -166,12 +170,8 @@ int CommandChannel::FindPeer() const {
 
 int CommandChannel::Deliver(const PendingRecord& record) const {
     QString path;
-    {
-        std::lock_guard lock(mutex_);
-        if (peerTitle_.isEmpty())
-            return PeerTitleEmpty;
-        path = peerPath_;
-    }
+    if (!PeerPath(path))
+        return PeerTitleEmpty;
     SocketFd fd(connectTo(path));
     if (fd.get() < 0)
         return errno == EAGAIN ? PeerSilent : PeerMissing;

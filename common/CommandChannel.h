@@ -63,6 +63,8 @@ private:
     static constexpr int PeerSilent = 3;
     // One delivery attempt: 0 delivered, else the lookup result that failed, or PeerSilent.
     int Deliver(const PendingRecord& record) const;
+    // The peer's socket path, read under the lock; false while no peer title is set.
+    bool PeerPath(QString& path) const;
     void Queue(std::deque<PendingRecord>& queue, PendingRecord record, bool atFront);
     void SleepRetry();
 

@@ -13,15 +13,21 @@ void CStateCore::MoveToGroupOf(int page) {
     SetGroup((page - 1) / kGroupSize);
 }
 
-void CStateCore::RefreshForScreen(const QList<int>& storedPages, int startPage, int endPage) {
-    stored_ = storedPages;
+bool CStateCore::TakeRange(int startPage, int endPage) {
     if (stored_.isEmpty()) {
         rangeFirst_ = rangeLast_ = 0;
         groupIndex_ = 0;
-        return;
+        return false;
     }
     rangeFirst_ = startPage;
     rangeLast_ = endPage;
+    return true;
+}
+
+void CStateCore::RefreshForScreen(const QList<int>& storedPages, int startPage, int endPage) {
+    stored_ = storedPages;
+    if (!TakeRange(startPage, endPage))
+        return;
     MoveToGroupOf(startPage);
     Rebuild();
 }
@@ -33,13 +39,8 @@ void CStateCore::RefreshForNewPages(const QList<int>& storedPages, int startPage
 }
 
 void CStateCore::SetRange(int startPage, int endPage, int newestPage) {
-    if (stored_.isEmpty()) {
-        rangeFirst_ = rangeLast_ = 0;
-        groupIndex_ = 0;
+    if (!TakeRange(startPage, endPage))
         return;
-    }
-    rangeFirst_ = startPage;
-    rangeLast_ = endPage;
     if (newestPage == 0) {
         MoveToGroupOf(startPage);
     } else if (newestPage >= groupFirst_ && newestPage <= groupFirst_ + kGroupSize - 1) {

@@ -59,6 +59,8 @@ public:
 private:
     void SetGroup(int index);
     void MoveToGroupOf(int page);
+    // The screen's range over the stored pages; with none stored, an empty range and false.
+    bool TakeRange(int startPage, int endPage);
     int LastStored() const { return stored_.isEmpty() ? 0 : stored_.last(); }
 
     std::vector<int> cells_;
