@@ -4,6 +4,8 @@
 
 CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);
+    // Labels show the forum's titles and names among others: text, never markup.
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     SetTextColour(CurrentSkin().listText);
 }

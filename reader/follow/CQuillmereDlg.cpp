@@ -9,6 +9,7 @@
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/ui/PlainToolTip.h"
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
@@ -275,7 +276,7 @@ void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* know
     list_->setItem(row, ColUnread, cell(QString()));
     SetProgress(row, pages, record.pageCount);
     SetUnread(row, record);
-    list_->item(row, ColName)->setToolTip(record.webpageName);
+    list_->item(row, ColName)->setToolTip(PlainToolTip(record.webpageName));
 }
 
 int CQuillmereDlg::FollowNoAt(int row) const {

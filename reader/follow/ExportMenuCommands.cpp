@@ -1,6 +1,7 @@
 #include "reader/follow/ExportMenuCommands.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -16,6 +17,10 @@ public:
     void Update(const FollowRecord& follow, int done, int total) {
         if (!dialog_) {
             dialog_ = new QProgressDialog(parent_);
+            // The label names the thread by its title, which is the forum's text, never markup.
+            auto* label = new QLabel(dialog_);
+            label->setTextFormat(Qt::PlainText);
+            dialog_->setLabel(label);
             dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
             dialog_->setWindowTitle(QStringLiteral("正在导出"));
             dialog_->setCancelButton(nullptr);

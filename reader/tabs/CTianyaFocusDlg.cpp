@@ -1,6 +1,7 @@
 #include "reader/tabs/CTianyaFocusDlg.h"
 
 #include "reader/tabs/FollowQuestion.h"
+#include "reader/ui/PlainToolTip.h"
 #include "reader/ui/ReaderLook.h"
 #include "store/Catalogue.h"
 
@@ -48,7 +49,7 @@ void CTianyaFocusDlg::Fill() {
     auto cell = [](const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setToolTip(text);
+        item->setToolTip(PlainToolTip(text));
         return item;
     };
     for (const FocusItem& item : items) {
@@ -65,7 +66,7 @@ void CTianyaFocusDlg::Fill() {
         } else {
             const int row = list_->rowCount() - 1;
             list_->item(row, ColTitle2)->setText(item.focusTitle);
-            list_->item(row, ColTitle2)->setToolTip(item.focusTitle);
+            list_->item(row, ColTitle2)->setToolTip(PlainToolTip(item.focusTitle));
             list_->item(row, ColAddress2)->setText(item.focusUrl);
             rowComplete = true;
         }

@@ -4,6 +4,7 @@
 #include "tests/support/TestRun.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -118,6 +119,7 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
         int folders = 0;
         QStringList notices;
         int progressMaximum = -1;
+        bool plainLabel = false;
         ExportUiSeams seams;
         seams.chooseFolder = [&](QWidget* parent) {
             EXPECT_EQ(parent, &list);
@@ -129,8 +131,13 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
             EXPECT_EQ(parent, &list);
             notices.append(text);
             if (notices.size() == 1)
-                if (auto* progress = list.findChild<QProgressDialog*>())
+                if (auto* progress = list.findChild<QProgressDialog*>()) {
                     progressMaximum = progress->maximum();
+                    // The label names the thread by its title, the forum's text, never markup.
+                    const auto* label = progress->findChild<QLabel*>();
+                    plainLabel = label && label->textFormat() == Qt::PlainText &&
+                                 label->text().contains(U("长帖"));
+                }
             return 1;
         };
         // Each range dialog is answered when it shows: the first with pages 1 to 100, the
@@ -160,6 +167,7 @@ TEST(OnExportTextTest, TheRealRangeDialogDrivesTheExportAndProgressIsShown) {
         EXPECT_EQ(folders, 1);
         EXPECT_EQ(notices, QStringList{U("已导出100个帖！")});
         EXPECT_EQ(progressMaximum, 100);
+        EXPECT_TRUE(plainLabel);
         EXPECT_EQ(home.ExportedFiles(), QStringList{command.file});
     }
 }

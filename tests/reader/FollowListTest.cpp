@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,21 @@ TEST_F(FollowList, RowsShowTheCatalogueAndTheStoredPages) {
     EXPECT_EQ(text(1, 4), QStringLiteral("永久阅读"));
     EXPECT_EQ(list->List()->horizontalHeaderItem(3)->text(), QStringLiteral("下载"));
     EXPECT_EQ(list->List()->verticalHeader()->defaultSectionSize(), 25);
+}
+
+// A title is the forum's text: its tooltip shows it as it is, markup and all, the way Qt
+// draws a tooltip (as rich text when it looks like markup).
+TEST_F(FollowList, ATitlesTooltipShowsItsMarkupAsText) {
+    const QString title = QStringLiteral("<b>粗</b> & <img src=x> <a href=y>链</a>");
+    AddFollow(title, {1});
+    open();
+    const QString tip = list->List()->item(0, CQuillmereDlg::ColName)->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText().trimmed(), title);
 }
 
 TEST_F(FollowList, RepeatedReportsForOneThreadCollapseAndAreHandedOnePerTick) {

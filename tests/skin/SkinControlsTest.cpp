@@ -147,6 +147,28 @@ TEST(CSkinCRButton, BoxImagesFollowTickAndKind) {
     EXPECT_FALSE(check.isChecked());
 }
 
+// A label shows the forum's titles and names as they are: markup in them is drawn as its own
+// characters, so an empty tag before a word takes room of its own.
+TEST(CTransparentStatic, DrawsMarkupAsItsCharacters) {
+    const auto inkedColumns = [](const QString& text) {
+        CTransparentStatic label(text);
+        label.SetTextColour(QColor(250, 0, 0));
+        label.resize(400, 40);
+        const QImage shot = label.grab().toImage();
+        int columns = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            bool inked = false;
+            for (int y = 0; y < shot.height() && !inked; ++y)
+                inked = qRed(shot.pixel(x, y)) > 200 && qGreen(shot.pixel(x, y)) < 100;
+            columns += inked ? 1 : 0;
+        }
+        return columns;
+    };
+    const int word = inkedColumns(QStringLiteral("标题"));
+    ASSERT_GT(word, 0);
+    EXPECT_GT(inkedColumns(QStringLiteral("<b></b>标题")), 2 * word);
+}
+
 TEST(CTransparentStatic, DrawsNoBackgroundOfItsOwn) {
     QWidget host;
     host.setAutoFillBackground(true);
