@@ -43,14 +43,13 @@ QString Call(const char* function, const QJsonArray& arguments) {
     return QStringLiteral("(%1)(%2)").arg(QLatin1String(function), args);
 }
 
-// The arguments of kAppendPost and kInsertPicture.
+// The arguments of kAppendPost.
 QJsonArray PostArguments(const ShownPost& post) {
     return {BuildPostHeader(post), post.content};
 }
 
-QJsonArray PictureArguments(const ThreadPicture& picture) {
-    return {QStringLiteral("第%1页").arg(picture.pageNo), picture.author, picture.time,
-            BuildPictureHtml(picture.imgUrl), PictureSource(picture.imgUrl)};
+QJsonArray PictureArguments(const ScreenPicture& picture) {
+    return {picture.post, BuildPictureHtml(picture.path), PictureSource(picture.path)};
 }
 
 // `function` called once for each argument list of `items`, all in one script.
@@ -100,6 +99,9 @@ const char* const kReset = R"(function () {
   return 1;
 })";
 
+// The header elements of the posts shown, in screen order, are kept in our script world's
+// `quillmereHeads`, so a picture finds its post by index without reading the document's text;
+// a new load of the document starts without it.
 const char* const kAppendPost = R"(function (header, content) {
   var b = document.body;
   if (!b) return 0;
@@ -109,28 +111,69 @@ const char* const kAppendPost = R"(function (header, content) {
   var c = document.createElement('href');
   c.innerText = content;
   b.appendChild(c);
+  (window.quillmereHeads = window.quillmereHeads || []).push(h);
   return 1;
 })";
 
-const char* const kInsertPicture = R"(function (page, author, time, html, src) {
+// Under `heads[index]` unless that header already shows the same file.
+const char* const kPlacePicture = R"(function (heads, index, html, src) {
+  var h = heads ? heads[index] : null;
+  if (!h) return 0;
+  var shown = h.getElementsByTagName('img');
+  for (var k = 0; k < shown.length; ++k)
+    if (shown[k].getAttribute('src') === src) return 1;
+  var e = document.createElement('href');
+  e.innerHTML = html;
+  h.appendChild(e);
+  return 1;
+})";
+
+// Both scripts below take kPlacePicture as their first argument `place`.
+const char* const kInsertPicture = R"(function (place, index, html, src) {
+  if (!document.body) return 0;
+  return place(window.quillmereHeads, index, html, src);
+})";
+
+// The whole screen is built apart from the document and put in with one replacement, so the
+// engine lays the page out once; then back to the top.
+const char* const kShowScreen = R"(function (place, posts, ruleAt, rule, pictures, prev, next) {
   var b = document.body;
   if (!b) return 0;
-  var kids = b.children;
-  for (var i = 0; i < kids.length; ++i) {
-    var t = kids[i].innerText || '';
-    if (t.length <= 60 && t.indexOf(page) >= 0 && t.indexOf(author, 1) >= 1 &&
-        t.indexOf(time, 1) >= 1) {
-      var shown = kids[i].getElementsByTagName('img');
-      for (var k = 0; k < shown.length; ++k)
-        if (shown[k].getAttribute('src') === src) return 1;
-      var e = document.createElement('href');
-      e.innerHTML = html;
-      kids[i].appendChild(e);
-      return 1;
-    }
+  var f = document.createDocumentFragment();
+  function add(html) {
+    var e = document.createElement('href');
+    e.innerHTML = html;
+    f.appendChild(e);
+    return e;
   }
-  return 0;
+  if (prev) add(prev);
+  var top = document.createElement('div');
+  top.id = 'top';
+  f.appendChild(top);
+  var heads = [];
+  for (var i = 0; i < posts.length; ++i) {
+    if (i === ruleAt) add(rule);
+    heads.push(add(posts[i][0]));
+    var c = document.createElement('href');
+    c.innerText = posts[i][1];
+    f.appendChild(c);
+  }
+  for (var k = 0; k < pictures.length; ++k)
+    place(heads, pictures[k][0], pictures[k][1], pictures[k][2]);
+  if (next) add(next);
+  b.replaceChildren(f);
+  window.quillmereHeads = heads;
+  window.scrollTo(0, 0);
+  return 1;
 })";
+
+// `function` called with kPlacePicture before `arguments`.
+QString CallWithPlace(const char* function, const QJsonArray& arguments) {
+    QString args = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    args = args.mid(1, args.size() - 2);
+    return QStringLiteral("(%1)(%2, %3)")
+        .arg(QLatin1String(function), QLatin1String(kPlacePicture), args);
+}
 
 const char* const kAddLink = R"(function (html, atEnd) {
   var b = document.body;
@@ -157,9 +200,14 @@ CShowCtl::CShowCtl(QWidget* parent) : QWebEngineView(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
-    connect(page(), &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] {
+        loading_ = true;
+        showLoaded_ = false;
+    });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loading_ = false;
+        const QUrl shown = url();
+        showLoaded_ = ok && shown.isLocalFile() && shown.fileName() == kShowFileName;
         // A new document starts at the engine's default; the reader's zoom holds.
         setZoomFactor(zoom_ / 100.0);
         emit DocumentLoaded(ok);
@@ -328,22 +376,40 @@ void CShowCtl::AppendPost(const ShownPost& post) {
     RunScript(Call(kAppendPost, PostArguments(post)));
 }
 
-void CShowCtl::InsertPictures(const QList<ThreadPicture>& pictures) {
-    if (pictures.isEmpty())
-        return;
-    QJsonArray items;
-    for (const ThreadPicture& picture : pictures)
-        items.append(PictureArguments(picture));
-    RunScript(CallForEach(kInsertPicture, items));
+void CShowCtl::InsertPicture(const ScreenPicture& picture, std::function<void(bool)> done) {
+    const QString script = CallWithPlace(kInsertPicture, PictureArguments(picture));
+    if (done)
+        RunScript(script, [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
+    else
+        RunScript(script);
 }
 
-void CShowCtl::InsertPicture(const ThreadPicture& picture, std::function<void(bool)> done) {
-    const QJsonArray arguments = PictureArguments(picture);
-    if (done)
-        RunScript(Call(kInsertPicture, arguments),
-                  [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
-    else
-        RunScript(Call(kInsertPicture, arguments));
+QString CShowCtl::ScreenScript(const ScreenDocument& screen) {
+    QJsonArray posts;
+    for (const ShownPost& post : screen.posts)
+        posts.append(PostArguments(post));
+    QJsonArray pictures;
+    for (const ScreenPicture& picture : screen.pictures)
+        pictures.append(PictureArguments(picture));
+    const bool rule = screen.newFrom >= 0 && screen.newFrom < screen.posts.size();
+    return CallWithPlace(kShowScreen,
+                         {posts, rule ? screen.newFrom : -1, NewPostsRuleHtml(), pictures,
+                          screen.previousLink ? QJsonValue(PrevLinkHtml()) : QJsonValue(),
+                          screen.nextLink ? QJsonValue(NextLinkHtml()) : QJsonValue()});
+}
+
+void CShowCtl::ShowScreen(const ScreenDocument& screen, std::function<void(bool)> done) {
+    // Set at once, as AddLink does, so that links asked for after this add nothing twice.
+    nextLinkAdded_ = screen.nextLink;
+    prevLinkAdded_ = screen.previousLink;
+    RunScript(ScreenScript(screen),
+              [self = QPointer<CShowCtl>(this), done = std::move(done)](const QVariant& v) {
+                  const bool shown = v.toInt() == 1;
+                  if (self && !shown)
+                      self->nextLinkAdded_ = self->prevLinkAdded_ = false;
+                  if (done)
+                      done(shown);
+              });
 }
 
 void CShowCtl::AddLink(bool next) {
