@@ -539,23 +539,25 @@ void CShowContent::OnNewPages(int, int newestPage) {
                         newFrom_ = int(shown_.size()) + ruleAt;
                     }
                     shown_ += fresh;
-                    // A screen still waiting for its document gets them with the rest.
                     const QList<ScreenPicture> pictures =
                         CollectPictures(fresh, int(shown_.size() - fresh.size()));
+                    const int count = static_cast<int>(fresh.size());
                     if (renderPending_) {
+                        // A screen still waiting for its document gets them with the rest.
                         screenPictures_ += pictures;
+                        view_->RunScript(QStringLiteral("1"), [self = QPointer<CShowContent>(this),
+                                                               count](const QVariant&) {
+                            if (self)
+                                emit self->PostsAppended(count);
+                        });
                     } else {
-                        view_->AppendPosts(fresh, ruleAt);
-                        for (const ScreenPicture& picture : pictures)
-                            view_->InsertPicture(picture);
+                        view_->AppendPosts(fresh, ruleAt, pictures,
+                                           [self = QPointer<CShowContent>(this), count](bool) {
+                                               if (self)
+                                                   emit self->PostsAppended(count);
+                                           });
                     }
                     QApplication::alert(this);
-                    const int count = static_cast<int>(fresh.size());
-                    view_->RunScript(QStringLiteral("1"),
-                                     [self = QPointer<CShowContent>(this), count](const QVariant&) {
-                                         if (self)
-                                             emit self->PostsAppended(count);
-                                     });
                 }
             }
             SetRange(copy.startPage, copy.endPage);

@@ -43,22 +43,12 @@ QString Call(const char* function, const QJsonArray& arguments) {
     return QStringLiteral("(%1)(%2)").arg(QLatin1String(function), args);
 }
 
-// The arguments of kAppendPost.
 QJsonArray PostArguments(const ShownPost& post) {
     return {BuildPostHeader(post), post.content};
 }
 
 QJsonArray PictureArguments(const ScreenPicture& picture) {
     return {picture.post, BuildPictureHtml(picture.path), PictureSource(picture.path)};
-}
-
-// `function` called once for each argument list of `items`, all in one script.
-QString CallForEach(const char* function, const QJsonArray& items) {
-    const QString list = QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
-    return QStringLiteral("(function (f, items) {"
-                          " for (var i = 0; i < items.length; ++i) f.apply(null, items[i]);"
-                          " return items.length; })(%1, %2)")
-        .arg(QLatin1String(function), list);
 }
 
 const QString kNightScriptName = QStringLiteral("QuillmereNight");
@@ -102,17 +92,23 @@ const char* const kReset = R"(function () {
 // The header elements of the posts shown, in screen order, are kept in our script world's
 // `quillmereHeads`, so a picture finds its post by index without reading the document's text;
 // a new load of the document starts without it.
-const char* const kAppendPost = R"(function (header, content) {
-  var b = document.body;
-  if (!b) return 0;
-  var h = document.createElement('href');
-  h.innerHTML = header;
-  b.appendChild(h);
-  var c = document.createElement('href');
-  c.innerText = content;
-  b.appendChild(c);
-  (window.quillmereHeads = window.quillmereHeads || []).push(h);
-  return 1;
+
+// Adds the elements of `posts` to `f` (a fragment), the rule before post `ruleAt`, and their
+// headers to `heads`.
+const char* const kBuildPosts = R"(function (f, heads, posts, ruleAt, rule) {
+  function add(html) {
+    var e = document.createElement('href');
+    e.innerHTML = html;
+    f.appendChild(e);
+    return e;
+  }
+  for (var i = 0; i < posts.length; ++i) {
+    if (i === ruleAt) add(rule);
+    heads.push(add(posts[i][0]));
+    var c = document.createElement('href');
+    c.innerText = posts[i][1];
+    f.appendChild(c);
+  }
 })";
 
 // Under `heads[index]` unless that header already shows the same file.
@@ -128,15 +124,29 @@ const char* const kPlacePicture = R"(function (heads, index, html, src) {
   return 1;
 })";
 
-// Both scripts below take kPlacePicture as their first argument `place`.
-const char* const kInsertPicture = R"(function (place, index, html, src) {
+// The scripts below take kBuildPosts and kPlacePicture as their first arguments.
+const char* const kInsertPicture = R"(function (build, place, index, html, src) {
   if (!document.body) return 0;
   return place(window.quillmereHeads, index, html, src);
 })";
 
+// Posts and their pictures at the end of what is shown, with one insertion.
+const char* const kAppendPosts = R"(function (build, place, posts, ruleAt, rule, pictures) {
+  var b = document.body;
+  if (!b) return 0;
+  var heads = window.quillmereHeads = window.quillmereHeads || [];
+  var f = document.createDocumentFragment();
+  build(f, heads, posts, ruleAt, rule);
+  for (var k = 0; k < pictures.length; ++k)
+    place(heads, pictures[k][0], pictures[k][1], pictures[k][2]);
+  b.appendChild(f);
+  return 1;
+})";
+
 // The whole screen is built apart from the document and put in with one replacement, so the
 // engine lays the page out once; then back to the top.
-const char* const kShowScreen = R"(function (place, posts, ruleAt, rule, pictures, prev, next) {
+const char* const kShowScreen = R"(function (build, place, posts, ruleAt, rule, pictures, prev,
+                                            next) {
   var b = document.body;
   if (!b) return 0;
   var f = document.createDocumentFragment();
@@ -144,20 +154,13 @@ const char* const kShowScreen = R"(function (place, posts, ruleAt, rule, picture
     var e = document.createElement('href');
     e.innerHTML = html;
     f.appendChild(e);
-    return e;
   }
   if (prev) add(prev);
   var top = document.createElement('div');
   top.id = 'top';
   f.appendChild(top);
   var heads = [];
-  for (var i = 0; i < posts.length; ++i) {
-    if (i === ruleAt) add(rule);
-    heads.push(add(posts[i][0]));
-    var c = document.createElement('href');
-    c.innerText = posts[i][1];
-    f.appendChild(c);
-  }
+  build(f, heads, posts, ruleAt, rule);
   for (var k = 0; k < pictures.length; ++k)
     place(heads, pictures[k][0], pictures[k][1], pictures[k][2]);
   if (next) add(next);
@@ -167,12 +170,26 @@ const char* const kShowScreen = R"(function (place, posts, ruleAt, rule, picture
   return 1;
 })";
 
-// `function` called with kPlacePicture before `arguments`.
-QString CallWithPlace(const char* function, const QJsonArray& arguments) {
+// `function` called with kBuildPosts and kPlacePicture before `arguments`.
+QString CallWithKit(const char* function, const QJsonArray& arguments) {
     QString args = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
     args = args.mid(1, args.size() - 2);
-    return QStringLiteral("(%1)(%2, %3)")
-        .arg(QLatin1String(function), QLatin1String(kPlacePicture), args);
+    return QStringLiteral("(%1)(%2, %3, %4)")
+        .arg(QLatin1String(function), QLatin1String(kBuildPosts), QLatin1String(kPlacePicture),
+             args);
+}
+
+// The arguments of kAppendPosts and kShowScreen that say what the posts are.
+QJsonArray PostsArguments(const ShownPosts& posts, int newFrom,
+                          const QList<ScreenPicture>& pictures) {
+    QJsonArray items;
+    for (const ShownPost& post : posts)
+        items.append(PostArguments(post));
+    QJsonArray placed;
+    for (const ScreenPicture& picture : pictures)
+        placed.append(PictureArguments(picture));
+    const bool rule = newFrom >= 0 && newFrom < posts.size();
+    return {items, rule ? newFrom : -1, NewPostsRuleHtml(), placed};
 }
 
 const char* const kAddLink = R"(function (html, atEnd) {
@@ -347,37 +364,21 @@ void CShowCtl::ResetView() {
     prevLinkAdded_ = false;
 }
 
-void CShowCtl::AppendPosts(const ShownPosts& posts) {
-    if (posts.isEmpty())
-        return;
-    // One script for all of them, each post still added element by element: every script is
-    // compiled and run on its own in the engine's process.
-    QJsonArray items;
-    for (const ShownPost& post : posts)
-        items.append(PostArguments(post));
-    RunScript(CallForEach(kAppendPost, items));
-}
-
-void CShowCtl::AppendPosts(const ShownPosts& posts, int newFrom) {
-    if (newFrom < 0 || newFrom >= posts.size()) {
-        AppendPosts(posts);
-        return;
-    }
-    AppendPosts(posts.mid(0, newFrom));
-    AddNewPostsRule();
-    AppendPosts(posts.mid(newFrom));
-}
-
-void CShowCtl::AddNewPostsRule() {
-    RunScript(Call(kAddLink, {NewPostsRuleHtml(), true}));
+void CShowCtl::AppendPosts(const ShownPosts& posts, int newFrom,
+                           const QList<ScreenPicture>& pictures, std::function<void(bool)> done) {
+    const QString script = CallWithKit(kAppendPosts, PostsArguments(posts, newFrom, pictures));
+    if (done)
+        RunScript(script, [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
+    else
+        RunScript(script);
 }
 
 void CShowCtl::AppendPost(const ShownPost& post) {
-    RunScript(Call(kAppendPost, PostArguments(post)));
+    AppendPosts({post});
 }
 
 void CShowCtl::InsertPicture(const ScreenPicture& picture, std::function<void(bool)> done) {
-    const QString script = CallWithPlace(kInsertPicture, PictureArguments(picture));
+    const QString script = CallWithKit(kInsertPicture, PictureArguments(picture));
     if (done)
         RunScript(script, [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
     else
@@ -385,17 +386,10 @@ void CShowCtl::InsertPicture(const ScreenPicture& picture, std::function<void(bo
 }
 
 QString CShowCtl::ScreenScript(const ScreenDocument& screen) {
-    QJsonArray posts;
-    for (const ShownPost& post : screen.posts)
-        posts.append(PostArguments(post));
-    QJsonArray pictures;
-    for (const ScreenPicture& picture : screen.pictures)
-        pictures.append(PictureArguments(picture));
-    const bool rule = screen.newFrom >= 0 && screen.newFrom < screen.posts.size();
-    return CallWithPlace(kShowScreen,
-                         {posts, rule ? screen.newFrom : -1, NewPostsRuleHtml(), pictures,
-                          screen.previousLink ? QJsonValue(PrevLinkHtml()) : QJsonValue(),
-                          screen.nextLink ? QJsonValue(NextLinkHtml()) : QJsonValue()});
+    QJsonArray arguments = PostsArguments(screen.posts, screen.newFrom, screen.pictures);
+    arguments.append(screen.previousLink ? QJsonValue(PrevLinkHtml()) : QJsonValue());
+    arguments.append(screen.nextLink ? QJsonValue(NextLinkHtml()) : QJsonValue());
+    return CallWithKit(kShowScreen, arguments);
 }
 
 void CShowCtl::ShowScreen(const ScreenDocument& screen, std::function<void(bool)> done) {

@@ -51,11 +51,12 @@ public:
     void IsDocumentReady(std::function<void(bool)> done);
     // Back to the top; the link flags are cleared.
     void ResetView();
-    void AppendPosts(const ShownPosts& posts);
-    // The same with the new-posts rule before post `newFrom` (none when it is out of range).
-    void AppendPosts(const ShownPosts& posts, int newFrom);
-    // The new-posts rule at the end of the document.
-    void AddNewPostsRule();
+    // Posts at the end of the document, in one script: the new-posts rule before post
+    // `newFrom` of them (none when it is out of range) and `pictures` under their posts,
+    // counted from the first post of the screen. `done` tells whether there was a document.
+    void AppendPosts(const ShownPosts& posts, int newFrom = -1,
+                     const QList<ScreenPicture>& pictures = {},
+                     std::function<void(bool)> done = {});
     void AppendPost(const ShownPost& post);
     // Replaces whatever the document shows by `screen` in one script and goes back to the
     // top; the link flags follow the screen's links. `done` tells whether there was a

@@ -292,15 +292,18 @@ TEST_F(ShowCtlTest, ScreensFollowEachOtherInTheSameDocument) {
         withLate.pictures.append(step.late);
         EXPECT_EQ(Body(), ExpectedBody(withLate));
     }
-    // Posts appended to the last screen count on from its posts.
+    // Posts appended to the last screen count on from its posts, their pictures with them.
     const ShownPost appended = post(8, other, 9, QStringLiteral("新的"), grey);
-    view.AppendPosts({appended});
+    const ShownPost withPicture = post(8, starter, 10, QStringLiteral("新图"), red);
+    view.AppendPosts({appended, withPicture}, 1, {{3, home.File("Img/f.png")}});
     EXPECT_TRUE(Insert(2, home.File("Img/e.png")));
     ScreenDocument grown = otherThread;
-    grown.posts.append(appended);
+    grown.posts += {appended, withPicture};
     grown.pictures = {{0, home.File("Img/late4.png")},
                       {1, home.File("Img/d e#1.png")},
-                      {2, home.File("Img/e.png")}};
+                      {2, home.File("Img/e.png")},
+                      {3, home.File("Img/f.png")}};
+    grown.newFrom = 3;
     EXPECT_EQ(Body(), ExpectedBody(grown));
     EXPECT_EQ(loads, 0);
 
