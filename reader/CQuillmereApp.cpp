@@ -12,6 +12,7 @@
 #include "reader/SoftUpdate.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/ui/ReaderLook.h"
+#include "reader/view/WebEngineStartup.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -80,7 +81,9 @@ int CQuillmereApp::Run(int argc, char** argv) {
     sinceStart.start();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    WebEngineStartup::ChooseSceneBackend();
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
     PrepareHome();
 

@@ -13,6 +13,7 @@
 #include "reader/view/CShowCtl.h"
 #include "reader/view/ModelReadingWindowLink.h"
 #include "reader/view/NullReadingWindowLink.h"
+#include "reader/view/WebEngineStartup.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/DbAccess.h"
@@ -163,7 +164,7 @@ private:
         if (!scene || scene->quickWindow() == watched_)
             return;
         watched_ = scene->quickWindow();
-        connect(watched_, &QQuickWindow::afterFrameEnd, this, [this] {
+        connect(watched_, &QQuickWindow::afterRendering, this, [this] {
             renders_.push_back(Now());
             if (wake_)
                 wake_();
@@ -288,12 +289,16 @@ double Median(std::vector<double> ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 30;
     QTemporaryDir home;
     qputenv("QUILLMERE_HOME", QFile::encodeName(home.path()));
     SetProgramDirectory(home.path());
+    // The web engine starts as the reader starts it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    const bool software = WebEngineStartup::ChooseSceneBackend();
+    std::printf("Qt Quick draws %s\n", software ? "in software" : "with OpenGL");
+    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 30;
 
     QString db;
     if (!CreateThreadDatabase(db))

@@ -136,10 +136,6 @@ void CShowContent::BuildControls() {
                          QString::number(percent));
     });
     strip_ = new CStateDlg(setup_.focusPageNo, &link_->Requests(), this);
-    side_ = new QWebEngineView(this);
-    side_->setContextMenuPolicy(Qt::NoContextMenu);
-    // An unreachable offer page leaves the panel blank rather than showing an error page.
-    side_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
 
     editor_ = new QPlainTextEdit(this);
     display_ = new QPlainTextEdit(this);
@@ -197,10 +193,6 @@ void CShowContent::BuildControls() {
         WatchViewInput();
         PollRender();
     });
-    connect(side_->page(), &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) {
-                OnSideNewWindow(request.requestedUrl().toString());
-            });
     connect(strip_, &CStateDlg::ReadPageRequested, this,
             [this](int page) { link_->RequestReadOperation(this, OpGotoPage, page); });
     connect(strip_, &CStateDlg::CellClicked, this, [this](int state) {
@@ -247,8 +239,8 @@ void CShowContent::Open() {
     editor_->setFocus();
     SelectRadioOfMode(viewMode_);
     if (!Hosts().discountSite.isEmpty())
-        side_->load(QUrl(QStringLiteral("http://") + Hosts().discountSite +
-                         QStringLiteral("/zhe/item.php")));
+        SidePanel()->load(QUrl(QStringLiteral("http://") + Hosts().discountSite +
+                               QStringLiteral("/zhe/item.php")));
     recommendTimer_->start();
     LayoutControls();
 }
@@ -340,8 +332,9 @@ void CShowContent::LayoutControls() {
     const int stripY = top + 3 * 26 + 10;
     strip_->move(columnX + (kRightColumn - strip_->width()) / 2, stripY);
     const int sideY = stripY + strip_->height() + 10;
-    side_->setGeometry(columnX + (kRightColumn - recommendation_.width) / 2, sideY,
-                       recommendation_.width, recommendation_.height);
+    if (side_)
+        side_->setGeometry(columnX + (kRightColumn - recommendation_.width) / 2, sideY,
+                           recommendation_.width, recommendation_.height);
 
     const int viewTop = top + rowHeight + 8;
     const int open = setup_.replyModule ? replySize_ : 0;
@@ -845,13 +838,30 @@ void CShowContent::RunMenuCommand(int command) {
 
 // --- side panel ---
 
+QWebEngineView* CShowContent::SidePanel() {
+    if (side_)
+        return side_;
+    // Made on first use: a web view starts a renderer even while it shows nothing.
+    side_ = new QWebEngineView(this);
+    side_->setContextMenuPolicy(Qt::NoContextMenu);
+    // An unreachable offer page leaves the panel blank rather than showing an error page.
+    side_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(side_->page(), &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                OnSideNewWindow(request.requestedUrl().toString());
+            });
+    LayoutControls();
+    side_->show();
+    return side_;
+}
+
 void CShowContent::ShowRecommendation() {
     SideRecommendation picked;
     if (!link_->PickRecommendation(picked))
         return;
     const QString json =
         QString::fromUtf8(QJsonDocument(QJsonArray{picked.html}).toJson(QJsonDocument::Compact));
-    side_->page()->runJavaScript(
+    SidePanel()->page()->runJavaScript(
         QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h[0];})(%1)")
             .arg(json),
         QWebEngineScript::ApplicationWorld);
@@ -910,7 +920,10 @@ void CShowContent::closeEvent(QCloseEvent* event) {
     renderTimer_->stop();
     recommendTimer_->stop();
     view_->load(QUrl(QStringLiteral("about:blank")));
-    side_->load(QUrl(QStringLiteral("about:blank")));
+    // The side panel's renderer goes now; a window shown again makes a new panel when it
+    // has something to show.
+    delete side_;
+    side_ = nullptr;
     link_->CloseRequested();
     hide();
 }

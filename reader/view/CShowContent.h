@@ -90,6 +90,8 @@ public:
     int ReplyPanelSize() const { return replySize_; }
     const ShownPosts& ShownPostList() const { return shown_; }
     CShowCtl* PostView() const { return view_; }
+    // None until the panel has something to show.
+    QWebEngineView* SidePanelView() const { return side_; }
     CStateDlg* Strip() const { return strip_; }
     QPushButton* Button(int id) const;
     CSkinButton* NightButton() const { return night_; }
@@ -146,6 +148,8 @@ private:
     void EnableNavigation();
     void ShowContextMenu(const QPoint& globalPosition);
     void ShowRecommendation();
+    // The side panel's web view, made when it first has something to show.
+    QWebEngineView* SidePanel();
     void OnSideNewWindow(const QString& href);
     void WatchViewInput();
 
