@@ -18,11 +18,17 @@ WebEngineStartup::WebEngineStartup(int argc, char** argv) {
     // The engine takes the arguments after its marker as its own.
     const auto marker =
         std::find(arguments_.begin(), arguments_.end(), QByteArray(kEngineArguments));
+    const bool given =
+        marker != arguments_.end() &&
+        std::find(marker, arguments_.end(), QByteArray(kProcessPerSite)) != arguments_.end();
     if (marker == arguments_.end())
         arguments_.emplace_back(kEngineArguments);
-    if (marker == arguments_.end() ||
-        std::find(marker, arguments_.end(), QByteArray(kProcessPerSite)) == arguments_.end())
+    if (!given)
         arguments_.emplace_back(kProcessPerSite);
+    // Flags in the environment replace the arguments in the engine's eyes; ours joins them.
+    const QByteArray flags = qgetenv(kFlagsVariable);
+    if (!flags.isEmpty() && !flags.split(' ').contains(QByteArray(kProcessPerSite)))
+        qputenv(kFlagsVariable, flags + ' ' + kProcessPerSite);
     for (QByteArray& argument : arguments_)
         pointers_.push_back(argument.data());
     argc_ = static_cast<int>(arguments_.size());
@@ -64,8 +70,13 @@ bool WebEngineStartup::ChooseSceneBackend() {
     const bool software = setting == QLatin1String("1")   ? true
                           : setting == QLatin1String("0") ? false
                                                           : LacksHardwareOpenGl();
-    if (software)
+    // Set either way, so the answer given is the one in force.
+    if (software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        QQuickWindow::setSceneGraphBackend(QStringLiteral("rhi"));
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
     Log(software ? QStringLiteral("web views composed in software")
                  : QStringLiteral("web views composed with OpenGL"),
         LogNormal);

@@ -18,9 +18,10 @@ public:
     // software, 0 never; anything else leaves it to the probe.
     static constexpr const char* kSection = "Display";
     static constexpr const char* kSoftwareSceneKey = "SoftwareScene";
-    // What the engine is given after the program's own arguments (an environment's
-    // QTWEBENGINE_CHROMIUM_FLAGS replaces them all, as the engine decides).
+    // What the engine is given after the program's own arguments, or in its flags variable
+    // when the environment has one (the engine then reads no arguments).
     static constexpr const char* kEngineArguments = "--webEngineArgs";
+    static constexpr const char* kFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
     static constexpr const char* kProcessPerSite = "--process-per-site";
 
     // The program's arguments with the engine's; for the application object, which keeps
