@@ -1,6 +1,7 @@
 # bench_reading_window: from a click on "下一页" to the next screen of 30 posts with pictures
 # from a 200,000-post thread, how fast new posts are appended, and the memory of the reader
 # and its web engine helpers with 1 and 10 windows. Run: build/bin/bench_reading_window [runs]
+# [--hold SECONDS]; bench/reading-window-memory.sh measures the ten windows from outside.
 quillmere_requires(have_view bench_reading_window TARGETS quillmere_reader_view)
 if(have_view)
     # The engine's scene, watched for the frame that shows a screen.

@@ -3,7 +3,9 @@
 // pictures (the reading model's operation included); in the same process and turn by turn,
 // the floor: a bare web view over the same document that sets the same posts and pictures with
 // one script, timed to its first frame. Then new posts appended to an open screen, and the
-// memory of this process and its web engine helpers with 1 and with 10 reading windows open.
+// memory of this process and its web engine helpers with 1 and with 10 reading windows open
+// (with `--hold SECONDS` after the runs, the ten stay open that long to be measured from
+// outside: bench/reading-window-memory.sh).
 // Every wait sleeps in an event loop until a signal or its time limit.
 #include "common/ProcessTree.h"
 #include "common/ProgramDirectory.h"
@@ -470,5 +472,16 @@ int main(int argc, char** argv) {
     QTimer::singleShot(2000, &settle, &QEventLoop::quit);
     settle.exec();
     PrintMemory("10 reading windows:");
+    // Kept open for a measure from outside (bench/reading-window-memory.sh).
+    const QStringList arguments = app.arguments();
+    const int hold = arguments.indexOf(QStringLiteral("--hold"));
+    if (hold > 0 && hold + 1 < arguments.size()) {
+        std::printf("holding 10 reading windows, pid %lld\n",
+                    static_cast<long long>(QCoreApplication::applicationPid()));
+        std::fflush(stdout);
+        QEventLoop held;
+        QTimer::singleShot(arguments[hold + 1].toInt() * 1000, &held, &QEventLoop::quit);
+        held.exec();
+    }
     return 0;
 }
