@@ -102,10 +102,11 @@ bool WaitFor(const Sender* sender, Signal signal, const std::function<bool()>& d
 // The observer is put into every document the page loads.
 const char* const kFrameProbe = R"((function () {
   if (window.quillmereProbe || !document.body) return 1;
-  var probe = window.quillmereProbe = {count: 0};
+  // Each document counts afresh, so its reports carry a name of their own.
+  var probe = window.quillmereProbe = {count: 0, name: String(Math.random()).slice(2)};
   new MutationObserver(function () {
     var id = ++probe.count;
-    requestAnimationFrame(function () { document.title = 'frame ' + id; });
+    requestAnimationFrame(function () { document.title = 'frame ' + probe.name + ' ' + id; });
   }).observe(document.body, {childList: true});
   return 1;
 })())";
@@ -122,39 +123,64 @@ public:
         page->scripts().insert(script);
         page->runJavaScript(QString::fromLatin1(kFrameProbe), QWebEngineScript::ApplicationWorld);
         connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
-            if (title.startsWith(QLatin1String("frame ")))
-                reports_.push_back({title.mid(6).toInt(), Now()});
+            const QStringList parts = title.split(QLatin1Char(' '));
+            if (parts.size() == 3 && parts[0] == QLatin1String("frame"))
+                reports_.push_back({parts[1], parts[2].toInt(), Now()});
         });
         clock_.start();
         WatchScene();
     }
 
-    // Waits for the frame after the last change made by the scripts issued so far; when it was
-    // shown, in ms of the probe's clock, or -1.
-    double WaitForFrame() {
+    // Waits for the frame after the last change made by the scripts issued since `start`; when
+    // it was shown, in ms of the probe's clock, or -1.
+    double WaitForFrame(double start) {
         WatchScene();
         // The count is read after every script issued before; its answer, the report and the
         // rendering arrive in their own order, and each wakes the wait.
-        auto changes = std::make_shared<int>(-1);
+        auto changes = std::make_shared<std::pair<QString, int>>(QString(), -1);
         QEventLoop loop;
         QPointer<QEventLoop> waiting(&loop);
-        auto check = [this, changes, waiting] {
-            if (waiting && ShownAt(*changes) >= 0)
+        // The report and the scene's rendering come from different threads of the engine: a
+        // rendering may overtake the report. Without one after it, the last since `start` is
+        // the frame, once a short grace has passed (it does not count in the time).
+        QTimer grace;
+        grace.setSingleShot(true);
+        QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QPointer<QTimer> graceTimer(&grace);
+        auto check = [this, changes, waiting, graceTimer] {
+            const double reported = ReportedAt(*changes);
+            if (!waiting || reported < 0)
+                return;
+            if (RenderedAfter(reported) >= 0)
                 waiting->quit();
+            else if (graceTimer && !graceTimer->isActive())
+                graceTimer->start(200);
         };
         view_->page()->runJavaScript(
-            QStringLiteral("window.quillmereProbe ? window.quillmereProbe.count : -1"),
+            QStringLiteral("window.quillmereProbe ? [window.quillmereProbe.name, "
+                           "window.quillmereProbe.count] : []"),
             QWebEngineScript::ApplicationWorld, [changes, check](const QVariant& v) {
-                *changes = v.toInt();
+                const QVariantList answer = v.toList();
+                if (answer.size() == 2)
+                    *changes = {answer[0].toString(), answer[1].toInt()};
                 check();
             });
         QObject::connect(view_->page(), &QWebEnginePage::titleChanged, &loop, check);
-        QObject::connect(this, &FrameProbe::destroyed, &loop, &QEventLoop::quit);
         wake_ = check;
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
         wake_ = {};
-        return ShownAt(*changes);
+        const double reported = ReportedAt(*changes);
+        if (reported < 0)
+            return -1;
+        const double after = RenderedAfter(reported);
+        if (after >= 0)
+            return after;
+        double before = -1;
+        for (double rendered : renders_)
+            if (rendered >= start && rendered < reported)
+                before = rendered;
+        return before;
     }
 
     double Now() const { return clock_.nsecsElapsed() / 1e6; }
@@ -173,17 +199,22 @@ private:
         });
     }
 
-    // When the scene was first rendered after the report of change `change`; -1 not yet.
-    double ShownAt(int change) const {
-        if (change < 0)
+    // When the first report of the document's change `change.second` or a later one came; -1
+    // not yet.
+    double ReportedAt(const std::pair<QString, int>& change) const {
+        if (change.second < 0)
             return -1;
-        for (const auto& [id, at] : reports_)
-            if (id >= change) {
-                for (double rendered : renders_)
-                    if (rendered >= at)
-                        return rendered;
-                return -1;
-            }
+        for (const Report& report : reports_)
+            if (report.document == change.first && report.change >= change.second)
+                return report.at;
+        return -1;
+    }
+
+    // The first rendering of the scene at or after `time`; -1 none yet.
+    double RenderedAfter(double time) const {
+        for (double rendered : renders_)
+            if (rendered >= time)
+                return rendered;
         return -1;
     }
 
@@ -191,7 +222,12 @@ private:
     QPointer<QQuickWindow> watched_;
     std::function<void()> wake_;
     QElapsedTimer clock_;
-    std::vector<std::pair<int, double>> reports_;
+    struct Report {
+        QString document;
+        int change;
+        double at;
+    };
+    std::vector<Report> reports_;
     std::vector<double> renders_;
 };
 
@@ -384,7 +420,7 @@ int main(int argc, char** argv) {
                          [&] { return screensShown > before; }))
                 return Fail(7);
             rendered.push_back(probe.Now() - start);
-            const double frame = probe.WaitForFrame();
+            const double frame = probe.WaitForFrame(start);
             if (frame < 0)
                 return Fail(8);
             framed.push_back(frame - start);
@@ -393,16 +429,26 @@ int main(int argc, char** argv) {
             const QString script = FloorScript(db, reading.ShownPostList());
             const double floorStart = floorProbe.Now();
             floor.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
-            const double floorFrame = floorProbe.WaitForFrame();
+            const double floorFrame = floorProbe.WaitForFrame(floorStart);
             if (floorFrame < 0)
                 return Fail(9);
             floors.push_back(floorFrame - floorStart);
+        }
+        // The part of a screen's time that is the script's building on this thread.
+        std::vector<double> building;
+        const ScreenDocument shown{reading.ShownPostList(), -1, {}, true, false};
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString script = CShowCtl::ScreenScript(shown);
+            building.push_back(script.isEmpty() ? 0 : timer.nsecsElapsed() / 1e6);
         }
         Print("click on 下一页 -> ScreenRendered (30 posts, 10 pictures)", rendered);
         Print("click on 下一页 -> first frame of the next screen", framed);
         Print("floor: bare view, one script -> first frame", floors);
         std::printf("%-58s %.2fx\n", "click to frame / floor (medians)",
                     Median(framed) / Median(floors));
+        Print("building the script of a 30-post screen", building);
         models.RemoveModelObserver(followNo, &reading);
     }
     models.CloseAllReadingModels();
@@ -428,7 +474,7 @@ int main(int argc, char** argv) {
         if (!WaitFor(window.get(), &CShowContent::ScreenRendered, [&] { return rendered; }))
             return Fail(11);
         screens.push_back(probe.Now() - start);
-        const double frame = probe.WaitForFrame();
+        const double frame = probe.WaitForFrame(start);
         if (frame < 0)
             return Fail(12);
         screenFrames.push_back(frame - start);
@@ -447,7 +493,7 @@ int main(int argc, char** argv) {
         if (!WaitFor(window.get(), &CShowContent::PostsAppended, [&] { return appended != 0; }))
             return Fail(13);
         appends.push_back(probe.Now() - start);
-        const double frame = probe.WaitForFrame();
+        const double frame = probe.WaitForFrame(start);
         if (frame < 0)
             return Fail(14);
         appendFrames.push_back(frame - start);
