@@ -286,7 +286,9 @@ void PrintMemory(const char* what) {
         (own + helpers) / 1024.0);
 }
 
-// The floor's one script: the screen as one piece of markup, put in at once, then the top.
+// The floor's one script: the screen as one piece of markup, put in at once, then the top. Its
+// pictures are files of their own, so that the engine decodes them afresh as it does for the
+// window (both views may share a renderer and its caches).
 QString FloorScript(const QString& db, const ShownPosts& posts) {
     int low = posts.first().pageNo, high = posts.last().pageNo;
     QList<ThreadPicture> stored;
@@ -299,8 +301,8 @@ QString FloorScript(const QString& db, const ShownPosts& posts) {
             if (picture.pageNo == post.pageNo && picture.author == post.author &&
                 picture.time == post.time)
                 html += QStringLiteral("<href>") +
-                        BuildPictureHtml(ExtractImage(db, picture.imgUrl,
-                                                      ProgramDirectory() + QStringLiteral("Img"))) +
+                        BuildPictureHtml(ExtractImage(
+                            db, picture.imgUrl, ProgramDirectory() + QStringLiteral("FloorImg"))) +
                         QStringLiteral("</href>");
         html += QStringLiteral("</href><href>") +
                 post.content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
