@@ -57,6 +57,9 @@ void BrowserProcess::Navigate(const QString& address, quint64 navigation) {
         return;
     }
     navigation_ = navigation;
+    address_ = address;
+    answered_ = false;
+    resent_ = false;
     Send({BrowserMessage::Navigate, navigation, address, {}, {}});
 }
 
@@ -94,6 +97,8 @@ void BrowserProcess::OnOutput() {
             return;
         }
         if (message.kind == BrowserMessage::Loaded) {
+            if (message.id == navigation_)
+                answered_ = true;
             if (sink_)
                 sink_(message.id, message.text, message.url, false);
         } else if (message.kind == BrowserMessage::Answer) {
@@ -125,7 +130,17 @@ void BrowserProcess::OnEnded() {
     const quint64 navigation = navigation_;
     navigation_ = 0;
     process->deleteLater();
-    if (navigation != 0 && sink_)
+    if (navigation == 0)
+        return;
+    // A helper that died before it showed anything of the page (it may have died just
+    // before the page was handed to it) gets one successor that loads it again.
+    if (!answered_ && !resent_) {
+        const QString address = address_;
+        Navigate(address, navigation);
+        resent_ = true;
+        return;
+    }
+    if (sink_)
         sink_(navigation, QString(), QString(), true);
 }
 

@@ -51,5 +51,8 @@ private:
     BrowserMessageReader reader_;
     quint64 nextCall_ = 0;
     quint64 navigation_ = 0; // the last navigation handed to the running helper
+    QString address_;        // its address
+    bool answered_ = false;  // whether the helper reported a page for it
+    bool resent_ = false;    // whether it was handed to a second helper already
     std::map<quint64, std::shared_ptr<BrowserCall>> calls_;
 };
