@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "server/engine/FollowWorkflow.h"
+#include "server/fetch/FetchThreads.h"
 #include "server/parse/CParseTianyaFocus.h"
 #include "server/parse/PageDocumentBuilder.h"
 #include "store/Catalogue.h"
@@ -616,6 +617,35 @@ TEST_F(ServerEndToEnd, LoginSurvivesARestartOfTheServer) {
 TEST_F(ServerEndToEnd, ReplyToAnUnknownFollowGetsNoAnswer) {
     startServer();
     EXPECT_EQ(Reply(*reader, 999, QStringLiteral("无人回复"), 3000), nullptr);
+}
+
+// The fetch threads start in their order, with the pause between the page loaders and the
+// navigating loader, but the server announces itself without waiting for them.
+TEST_F(ServerEndToEnd, AnnouncesItselfWhileTheFetchThreadsStartInTheirOrder) {
+    startServer();
+    waitForStartupRefresh();
+    const ServerLog log = serverLog();
+    ASSERT_TRUE(log.complete);
+    const QStringList lines = log.text.split(QLatin1Char('\n'));
+    auto linesOf = [&](const QString& part, const QString& also = {}) {
+        QList<qsizetype> at;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(part) && lines[i].contains(also))
+                at.append(i);
+        return at;
+    };
+    const QString begin = QStringLiteral("begin!");
+    const QList<qsizetype> running = linesOf(QStringLiteral("SendData = CDTSvrRun"));
+    const QList<qsizetype> loaders = linesOf(QStringLiteral("BeginGetWebpageBase "), begin);
+    const QList<qsizetype> navigating = linesOf(QStringLiteral("BeginGetWebpageEx "), begin);
+    const QList<qsizetype> direct = linesOf(QStringLiteral("BeginGetWebpageDirect "), begin);
+    ASSERT_EQ(running.size(), 1);
+    ASSERT_EQ(loaders.size(), kPageLoaderThreads);
+    ASSERT_EQ(navigating.size(), 1);
+    ASSERT_EQ(direct.size(), kDirectFetchThreads);
+    EXPECT_LT(running[0], navigating[0]) << "announced only after the pause";
+    EXPECT_LT(loaders.last(), navigating[0]);
+    EXPECT_LT(navigating[0], direct.first());
 }
 
 // The browser helpers the server runs: its children that are the helper program.
