@@ -29,7 +29,7 @@ struct BrowserMessage {
 };
 
 // A frame longer than this is a broken stream, not a page: the reader stops there.
-inline constexpr qint64 kMaxBrowserFrameBytes = 256LL * 1024 * 1024;
+inline constexpr qint64 kMaxBrowserFrameBytes = 64LL * 1024 * 1024;
 
 // The frame of a message, ready to be written.
 QByteArray EncodeBrowserMessage(const BrowserMessage& message);
