@@ -54,8 +54,8 @@ private:
 
 } // namespace
 
-void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
-                          std::vector<char>& workBuffer) {
+void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads,
+                          WebpageInfo& request) {
     const bool isPicture = request.task.type == TaskPicture;
     FetchLimits attemptLimits = queues.Limits();
     if (isPicture)
@@ -63,7 +63,7 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
     QByteArray body;
     bool fetched = false;
     for (int attempt = 0; attempt < 2 && !fetched; ++attempt) {
-        fetched = FetchResource(request.address, workBuffer, isPicture, &body, attemptLimits);
+        fetched = FetchResource(request.address, isPicture, &body, attemptLimits);
         if (!fetched && threads.StopRequested())
             return; // shutting down: no retry, no report
     }
@@ -91,24 +91,21 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
 void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
     threads.Begin(kThreadName);
     queues.pictureSlots.ThreadStarted();
-    {
-        std::vector<char> workBuffer(kFetchBufferSize);
-        while (!threads.StopRequested()) {
-            PictureSlot slot(queues);
-            WebpageInfo request;
-            if (queues.PopDirect(&request, slot.Held())) {
-                const PictureHostClaim claim(queues, request);
-                if (request.task.type != TaskPicture)
-                    slot.Release();
-                ProcessDirectRequest(queues, threads, request, workBuffer);
-            } else if (slot.Held()) {
+    while (!threads.StopRequested()) {
+        PictureSlot slot(queues);
+        WebpageInfo request;
+        if (queues.PopDirect(&request, slot.Held())) {
+            const PictureHostClaim claim(queues, request);
+            if (request.task.type != TaskPicture)
                 slot.Release();
-                // Pictures of hosts at their share are not work for this thread: it waits
-                // for a page, another host's picture, or a picture to finish.
-                queues.WaitForDirectWork(idleMs);
-            } else {
-                queues.WaitForDirectPage(idleMs);
-            }
+            ProcessDirectRequest(queues, threads, request);
+        } else if (slot.Held()) {
+            slot.Release();
+            // Pictures of hosts at their share are not work for this thread: it waits
+            // for a page, another host's picture, or a picture to finish.
+            queues.WaitForDirectWork(idleMs);
+        } else {
+            queues.WaitForDirectPage(idleMs);
         }
     }
     queues.pictureSlots.ThreadEnded();

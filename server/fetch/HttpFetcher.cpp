@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "common/curl/CurlEasy.h"
 
-#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -11,10 +11,10 @@ const QString kHttpPrefix = QStringLiteral("http://");
 
 struct BodySink {
     CURL* handle = nullptr;
-    char* buffer = nullptr;
-    size_t length = 0;
+    QByteArray* body = nullptr;
     size_t errorLength = 0;
     bool tooLarge = false;
+    bool sized = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -32,12 +32,20 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         }
         return bytes;
     }
-    if (sink->length + bytes > static_cast<size_t>(kMaxBodyLength)) {
+    if (static_cast<size_t>(sink->body->size()) + bytes > static_cast<size_t>(kMaxBodyLength)) {
         sink->tooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    std::memcpy(sink->buffer + sink->length, data, bytes);
-    sink->length += bytes;
+    if (!sink->sized) {
+        // One allocation for an answer that names its length (within the limit).
+        sink->sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK &&
+            announced > 0 && announced <= kMaxBodyLength)
+            sink->body->reserve(static_cast<qsizetype>(announced));
+    }
+    sink->body->append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
@@ -55,14 +63,12 @@ bool SplitFetchAddress(const QString& address, FetchTarget* target) {
     return true;
 }
 
-bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool withReferer,
-                   QByteArray* body, const FetchLimits& limits) {
+bool FetchResource(const QString& address, bool withReferer, QByteArray* body,
+                   const FetchLimits& limits) {
     body->clear();
     FetchTarget target;
     if (!SplitFetchAddress(address, &target))
         return false;
-    if (workBuffer.size() < static_cast<size_t>(kFetchBufferSize))
-        workBuffer.resize(kFetchBufferSize);
 
     CurlEasy easy;
     if (!easy) {
@@ -82,9 +88,11 @@ bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool w
         return false;
     }
 
+    // The transfer's own buffer, handed to the caller only when the whole body came.
+    QByteArray received;
     BodySink sink;
     sink.handle = easy.Get();
-    sink.buffer = workBuffer.data();
+    sink.body = &received;
 
     CURL* h = easy.Get();
     easy.PrepareGet((kHttpPrefix + target.host + target.path).toUtf8(), "http",
@@ -116,6 +124,6 @@ bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool w
             LogError);
         return false;
     }
-    *body = QByteArray(workBuffer.data(), static_cast<qsizetype>(sink.length));
+    *body = std::move(received);
     return true;
 }

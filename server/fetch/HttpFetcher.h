@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
-// Size of the scratch buffer each fetch thread owns; a body must stay below it.
+// A body must stay below this many bytes.
 inline constexpr int kFetchBufferSize = 2097152;
 inline constexpr int kMaxBodyLength = kFetchBufferSize - 1;
 
@@ -29,8 +28,8 @@ bool SplitFetchAddress(const QString& address, FetchTarget* target);
 // One HTTP GET of `address`, ended after `limits.totalMs` at the latest. On success `body`
 // holds exactly the body bytes (QByteArray keeps the terminating zero byte after them); on
 // failure `body` is left empty, never partial. Any answer, an error's too, longer than
-// kMaxBodyLength ends the transfer.
-// `workBuffer` is the caller's reusable scratch space (grown to kFetchBufferSize when smaller).
+// kMaxBodyLength ends the transfer. The body grows as it arrives (sized up front when the
+// answer names its length), so an idle fetch thread holds no buffer.
 // `withReferer` adds "Referer: <address as given>", which the forum wants for pictures.
-bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool withReferer,
-                   QByteArray* body, const FetchLimits& limits = FetchLimits());
+bool FetchResource(const QString& address, bool withReferer, QByteArray* body,
+                   const FetchLimits& limits = FetchLimits());

@@ -229,7 +229,6 @@ protected:
 
     LoopbackServer server_;
     std::atomic<int> hits_{0};
-    std::vector<char> buffer_;
 };
 
 TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
@@ -259,7 +258,7 @@ TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
             length = done.bodyLength;
             EXPECT_EQ(done.body.size(), done.bodyLength);
         };
-        ProcessDirectRequest(queues_, threads_, request, buffer_);
+        ProcessDirectRequest(queues_, threads_, request);
         SCOPED_TRACE(std::string(c.path) + " type " + std::to_string(c.type));
         EXPECT_EQ(hits_.load(), c.attempts);
         EXPECT_EQ(calls, c.handlerCalls);
@@ -277,7 +276,7 @@ TEST_F(DirectFetchTest, StopFlagDropsAFailedRequestWithoutRetry) {
     int calls = 0;
     WebpageInfo request = Request(server_.Url("/missing"), TaskPicture);
     request.OnDownloaded = [&](WebpageInfo&) { ++calls; };
-    ProcessDirectRequest(queues_, threads_, request, buffer_);
+    ProcessDirectRequest(queues_, threads_, request);
     EXPECT_EQ(hits_.load(), 1);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(LogLinesContaining("Get url resource error").isEmpty());

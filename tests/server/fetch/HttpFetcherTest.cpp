@@ -14,8 +14,6 @@ namespace {
 class HttpFetcherTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearLog(); }
-
-    std::vector<char> buffer_;
 };
 
 TEST_F(HttpFetcherTest, SplitsAddressLowerCasedAtFirstSlash) {
@@ -55,9 +53,9 @@ TEST_F(HttpFetcherTest, RequestsLowerCasedPathWithOrWithoutScheme) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/Post/Thread-1.SHTML"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/Post/Thread-1.SHTML"), false, &body));
     EXPECT_EQ(body, "page");
-    ASSERT_TRUE(FetchResource(server.Host() + "/Other/X", buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Host() + "/Other/X", false, &body));
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], "/post/thread-1.shtml");
     EXPECT_EQ(paths[1], "/other/x");
@@ -66,8 +64,8 @@ TEST_F(HttpFetcherTest, RequestsLowerCasedPathWithOrWithoutScheme) {
 TEST_F(HttpFetcherTest, AddressWithoutPathFailsWithoutRequestOrLog) {
     RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     QByteArray body;
-    EXPECT_FALSE(FetchResource(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()), buffer_,
-                               false, &body));
+    EXPECT_FALSE(
+        FetchResource(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()), false, &body));
     EXPECT_TRUE(body.isEmpty());
     EXPECT_TRUE(server.Requests().isEmpty());
     EXPECT_TRUE(LogEntries().isEmpty());
@@ -96,7 +94,7 @@ TEST_F(HttpFetcherTest, StatusDecidesSuccess) {
         ClearLog();
         QByteArray body = "stale";
         const QString address = server.Url(QStringLiteral("/status/%1").arg(c.status));
-        EXPECT_EQ(FetchResource(address, buffer_, false, &body), c.ok) << c.status;
+        EXPECT_EQ(FetchResource(address, false, &body), c.ok) << c.status;
         EXPECT_EQ(body, c.body) << c.status;
         const QString errorLine =
             address + QStringLiteral(" download error, bQuery=1  dwStatusCode=%1").arg(c.status);
@@ -114,7 +112,7 @@ TEST_F(HttpFetcherTest, EmptyBodyIsZeroLengthAndZeroTerminated) {
     });
     server.Start();
     QByteArray body = "stale";
-    ASSERT_TRUE(FetchResource(server.Url("/empty"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/empty"), false, &body));
     EXPECT_EQ(body.size(), 0);
     EXPECT_EQ(body.constData()[0], '\0');
 }
@@ -124,8 +122,8 @@ TEST_F(HttpFetcherTest, SendsExactlyTheBrowserHeadersInOrder) {
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.Port());
     const QString pictureAddress = QStringLiteral("http://") + host + "/Pic/Photo.JPG";
     QByteArray body;
-    ASSERT_TRUE(FetchResource(host + "/Page.shtml", buffer_, false, &body));
-    ASSERT_TRUE(FetchResource(pictureAddress, buffer_, true, &body));
+    ASSERT_TRUE(FetchResource(host + "/Page.shtml", false, &body));
+    ASSERT_TRUE(FetchResource(pictureAddress, true, &body));
     EXPECT_EQ(body, "ok");
 
     const QList<QByteArray> requests = server.Requests();
@@ -161,17 +159,17 @@ TEST_F(HttpFetcherTest, FollowsRedirectChainToFinalStatus) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/a"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/a"), false, &body));
     EXPECT_EQ(body, "final");
 
-    EXPECT_FALSE(FetchResource(server.Url("/gone"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/gone"), false, &body));
     EXPECT_EQ(
         LogLinesContaining(server.Url("/gone") + " download error, bQuery=1  dwStatusCode=404")
             .size(),
         1);
 
     // An endless redirect is a client error, not a hang.
-    EXPECT_FALSE(FetchResource(server.Url("/loop"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/loop"), false, &body));
     EXPECT_EQ(LogLinesContaining("catch CInternetException").size(), 1);
 }
 
@@ -187,7 +185,7 @@ TEST_F(HttpFetcherTest, BodyBoundIsOneByteBelowTheBuffer) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/size/2097151"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/size/2097151"), false, &body));
     ASSERT_EQ(body.size(), 2097151);
     EXPECT_EQ(body.front(), '<');
     EXPECT_EQ(body.back(), '>');
@@ -195,7 +193,7 @@ TEST_F(HttpFetcherTest, BodyBoundIsOneByteBelowTheBuffer) {
 
     ClearLog();
     body = "stale";
-    EXPECT_FALSE(FetchResource(server.Url("/size/2097152"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/size/2097152"), false, &body));
     EXPECT_TRUE(body.isEmpty());
     EXPECT_TRUE(LogEntries().isEmpty());
 }
@@ -210,8 +208,8 @@ TEST_F(HttpFetcherTest, SilentServerFailsAfterReceiveLimitAndBufferStaysUsable) 
     std::atomic<bool> done{false};
     bool fetched = true;
     std::thread fetch([&] {
-        fetched = FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), buffer_,
-                                false, &body, limits);
+        fetched = FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), false,
+                                &body, limits);
         done = true;
     });
     const bool ended = WaitUntil([&] { return done.load(); }, 30000);
@@ -227,7 +225,7 @@ TEST_F(HttpFetcherTest, SilentServerFailsAfterReceiveLimitAndBufferStaysUsable) 
         response.set_content("next", "text/html");
     });
     server.Start();
-    ASSERT_TRUE(FetchResource(server.Url("/next"), buffer_, false, &body, limits));
+    ASSERT_TRUE(FetchResource(server.Url("/next"), false, &body, limits));
     EXPECT_EQ(body, "next");
 }
 
@@ -255,7 +253,7 @@ TEST_F(HttpFetcherTest, EndlessAnswersEndAtTheDeadlineOrTheSizeBound) {
         bool fetched = true;
         QByteArray body;
         std::thread fetch([&] {
-            fetched = FetchResource(server.Url(c.path), buffer_, false, &body, limits);
+            fetched = FetchResource(server.Url(c.path), false, &body, limits);
             done = true;
         });
         const bool ended = WaitUntil([&] { return done.load(); }, 30000);
@@ -275,7 +273,7 @@ TEST_F(HttpFetcherTest, EndlessAnswersEndAtTheDeadlineOrTheSizeBound) {
 TEST_F(HttpFetcherTest, RefusedConnectionIsCaught) {
     QByteArray body;
     EXPECT_FALSE(FetchResource(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedLoopbackPort()),
-                               buffer_, false, &body));
+                               false, &body));
     EXPECT_TRUE(body.isEmpty());
     const auto entries = LogEntries();
     ASSERT_EQ(entries.size(), 1);
