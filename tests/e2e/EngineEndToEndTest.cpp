@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -52,6 +54,9 @@ protected:
                                                    forumFlags());
         ASSERT_TRUE(forum->Ready());
         ReloadHosts();
+        // The sample forum is no real site: the tests keep its pause short.
+        WriteSettingText(QStringLiteral("OtherForums"), QStringLiteral("HostPauseMs"),
+                         QString::number(hostPauseMs()));
         reader = std::make_unique<StandInReader>();
         ASSERT_TRUE(reader->Listening());
         // A short guard interval stands in for the five minutes of the refresh.
@@ -65,6 +70,8 @@ protected:
 
     // Flags of the sample forum for the tests of a fixture.
     virtual QStringList forumFlags() const { return {}; }
+    // The server's pause between two requests to one engine host.
+    virtual int hostPauseMs() const { return 0; }
 
     void TearDown() override {
         if (!HasFailure() || !reader || !server)
@@ -261,16 +268,18 @@ TEST_F(EngineEndToEnd, AnAddressNoForumUnderstandsIsAnsweredWithTheFormsThatAre)
     EXPECT_TRUE(follows.isEmpty());
 }
 
-// Pages that stand in for a thread's page are reported as what they are, and nothing is stored.
+// Pages that stand in for a thread's page are reported as what they are, naming the thread,
+// whatever status they came with, and nothing is stored. A check page served with 503 is not a
+// busy site: it is reported at once, not waited for.
 TEST_F(EngineEndToEnd, LoginWallsAndBrowserChecksAreReportedAndNotFollowed) {
-    const QByteArray loginWall =
+    const std::string discuzLoginWall =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><div id=\"ct\" "
         "class=\"wp cl w\"><div class=\"nfl\" id=\"main_message\"><div class=\"f_c altw\"><div "
         "id=\"messagetext\" class=\"alert_info\"><p>抱歉，您尚未登录，没有权限访问该版块</p></div>"
         "<div id=\"messagelogin\"></div><script type=\"text/javascript\">ajaxget('member.php?mod="
         "logging&action=login&infloat=yes&frommessage', 'messagelogin');</script></div></div></div>"
         "</body></html>";
-    const QByteArray browserCheck =
+    const std::string browserCheck =
         "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title></head><body>"
         "<div class=\"main-wrapper\" role=\"main\"><div class=\"main-content\"><noscript>Enable "
         "JavaScript and cookies to continue</noscript></div></div><script>(function(){window."
@@ -278,33 +287,167 @@ TEST_F(EngineEndToEnd, LoginWallsAndBrowserChecksAreReportedAndNotFollowed) {
         "document.createElement('script');a.src = '/cdn-cgi/challenge-platform/h/g/orchestrate/"
         "chl_page/v1?ray=8';document.getElementsByTagName('head')[0].appendChild(a);}());"
         "</script></body></html>";
+    const std::string xenForoLogin =
+        "<!DOCTYPE html><html id=\"XF\" lang=\"en-US\" dir=\"LTR\" data-xf=\"2.2\" "
+        "data-app=\"public\" data-template=\"login\" data-container-key=\"\" "
+        "data-content-key=\"\" data-logged-in=\"false\"><head><title>Log in | Forum</title>"
+        "</head><body><div class=\"p-body-pageContent\"><form action=\"/login/login\" "
+        "method=\"post\" class=\"block\"><div class=\"block-container\"><div class=\"block-body\">"
+        "<div class=\"blockMessage blockMessage--error\">You must be logged-in to do that."
+        "</div></div></div></form></div></body></html>";
+    const std::string discourseLogin =
+        R"({"errors":["You need to be logged in to do that."],"error_type":"not_logged_in"})";
+    const struct {
+        const char* path; // served for every request to it
+        int status;
+        const std::string& body;
+        const char* contentType;
+        QString followed; // the address the user gives
+        QString cause;    // in the message
+    } cases[] = {
+        {"/forum.php", 200, discuzLoginWall, "text/html; charset=utf-8",
+         "/forum.php?mod=viewthread&tid=77", "登录"},
+        {"/threads/91/", 403, xenForoLogin, "text/html; charset=utf-8", "/threads/locked.91/",
+         "登录"},
+        {R"(/t/\d+\.json)", 403, discourseLogin, "application/json", "/t/members-only/89", "登录"},
+        {"/viewtopic.php", 503, browserCheck, "text/html; charset=utf-8", "/viewtopic.php?t=88",
+         "浏览器验证"},
+        {"/threads/92/", 403, browserCheck, "text/html; charset=utf-8",
+         "/threads/checked.92/page-2", "浏览器验证"},
+    };
     httplib::Server site;
-    site.Get("/forum.php", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(loginWall.toStdString(), "text/html; charset=utf-8");
-    });
-    site.Get(R"(/t/\d+\.json)", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(browserCheck.toStdString(), "text/html; charset=utf-8");
-    });
+    std::atomic<int> requests{0};
+    for (const auto& c : cases)
+        site.Get(c.path, [&c, &requests](const httplib::Request&, httplib::Response& res) {
+            ++requests;
+            res.status = c.status;
+            // A check page asks to come back later; it is still no busy site.
+            res.set_header("Retry-After", "30");
+            res.set_content(c.body, c.contentType);
+        });
     const int port = site.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     std::thread serving([&] { site.listen_after_bind(); });
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
-    const auto* answer = follow(origin + QStringLiteral("/forum.php?mod=viewthread&tid=77"));
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answerResult(answer), 0);
-    EXPECT_TRUE(answerText(answer).contains(QStringLiteral("登录")))
-        << answerText(answer).toStdString();
-    answer = follow(origin + QStringLiteral("/t/some-topic/88"));
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answerResult(answer), 0);
-    EXPECT_TRUE(answerText(answer).contains(QStringLiteral("浏览器验证")))
-        << answerText(answer).toStdString();
+    for (const auto& c : cases) {
+        const int before = requests.load();
+        const QString address = origin + c.followed;
+        const auto* answer = follow(address);
+        ASSERT_NE(answer, nullptr) << c.path;
+        EXPECT_EQ(answerResult(answer), 0) << c.path;
+        EXPECT_TRUE(answerText(answer).contains(c.cause)) << answerText(answer).toStdString();
+        EXPECT_TRUE(answerText(answer).contains(address)) << answerText(answer).toStdString();
+        EXPECT_EQ(requests.load() - before, 1) << c.path << ": asked again";
+    }
     site.stop();
     serving.join();
     QList<FollowRecord> follows;
     ASSERT_TRUE(ListFollowedThreads(follows));
     EXPECT_TRUE(follows.isEmpty());
+}
+
+// A site that answers 429 or 503 with Retry-After (in seconds or as a date) is left alone for
+// that long and then asked again, and the follow completes with every post; one that stays busy
+// is given up after a few waits, and the user is told.
+TEST_F(EngineEndToEnd, ABusySiteIsWaitedForThenTheFollowCompletes) {
+    const struct {
+        int id;
+        int count;  // busy answers before the pages
+        int status; // 429 or 503
+        int retry;  // seconds
+        bool asDate;
+    } cases[] = {
+        {3001, 2, 429, 2, false},
+        {3101, 1, 503, 2, true},
+        {3301, 1, 429, 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.id);
+        forum->Control(
+            QStringLiteral("/__control/busy?thread=%1&count=%2&status=%3&retry=%4&date=%5")
+                .arg(c.id)
+                .arg(c.count)
+                .arg(c.status)
+                .arg(c.retry)
+                .arg(c.asDate ? 1 : 0));
+        const QJsonObject thread = forum->ThreadPosts(c.id);
+        const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
+        ASSERT_NE(answer, nullptr) << label;
+        ASSERT_EQ(answerResult(answer), 1) << label << " " << answerText(answer).toStdString();
+        FollowRecord row;
+        ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << label;
+        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        expectSame(
+            fromThreadFile(storedPosts(row.dbFileName, thread.value("pages").toInt(), want.size())),
+            want, label);
+        const QJsonObject busy =
+            QJsonDocument::fromJson(
+                forum->Control(QStringLiteral("/__control/busy?thread=%1").arg(c.id)))
+                .object();
+        EXPECT_EQ(busy.value("answered").toInt(), c.count) << label;
+        // A date names a whole second, so it may fall up to a second short of the wait.
+        const int least = c.asDate ? (c.retry - 1) * 1000 : c.retry * 1000 - 50;
+        EXPECT_GE(busy.value("waitedMs").toInt(), least) << label;
+    }
+
+    // Busy for good: a few waits of a second, then the user is told, naming the thread.
+    const QJsonObject thread = forum->ThreadPosts(3201);
+    forum->Control(QStringLiteral("/__control/busy?thread=3201&count=1000&retry=1"));
+    const QString address = thread.value(QStringLiteral("firstPage")).toString();
+    const auto* answer = follow(address);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answerResult(answer), 0);
+    EXPECT_TRUE(answerText(answer).contains(QStringLiteral("网站繁忙")))
+        << answerText(answer).toStdString();
+    EXPECT_TRUE(answerText(answer).contains(address)) << answerText(answer).toStdString();
+    const QJsonObject busy =
+        QJsonDocument::fromJson(forum->Control(QStringLiteral("/__control/busy?thread=3201")))
+            .object();
+    EXPECT_EQ(busy.value("answered").toInt(), 5);
+    QList<FollowRecord> follows;
+    ASSERT_TRUE(ListFollowedThreads(follows));
+    EXPECT_EQ(follows.size(), 3);
+}
+
+// Every engine host of the sample forum answers a little late, so requests sent together would
+// overlap: the server sends one at a time to each host, with its pause between them, while the
+// hosts are walked side by side.
+class PoliteEngineEndToEnd : public EngineEndToEnd {
+protected:
+    QStringList forumFlags() const override {
+        return {QStringLiteral("--engine-delay-ms"), QStringLiteral("40")};
+    }
+    int hostPauseMs() const override { return kPauseMs; }
+    static constexpr int kPauseMs = 150;
+};
+
+TEST_F(PoliteEngineEndToEnd, OneRequestAtATimeToEachHostWithThePauseBetween) {
+    const int ids[] = {3001, 3101, 3301};
+    QList<FollowRecord> rows;
+    for (int id : ids) {
+        const auto* answer = follow(forum->ThreadPosts(id).value("firstPage").toString());
+        ASSERT_NE(answer, nullptr) << id;
+        ASSERT_EQ(answerResult(answer), 1) << id << " " << answerText(answer).toStdString();
+        FollowRecord row;
+        ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << id;
+        rows.append(row);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject thread = forum->ThreadPosts(ids[i]);
+        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        expectSame(fromThreadFile(
+                       storedPosts(rows[i].dbFileName, thread.value("pages").toInt(), want.size())),
+                   want, std::to_string(ids[i]));
+    }
+    const QJsonObject load =
+        QJsonDocument::fromJson(forum->Control(QStringLiteral("/__control/hostload"))).object();
+    for (const char* host : {"discuz.localhost", "xenforo.localhost", "discourse.localhost"}) {
+        const QJsonObject one = load.value(QString::fromLatin1(host)).toObject();
+        EXPECT_GE(one.value("requests").toInt(), 4) << host;
+        EXPECT_EQ(one.value("mostAtOnce").toInt(), 1) << host;
+        EXPECT_GE(one.value("shortestGapMs").toInt(), kPauseMs - 5) << host;
+    }
 }
 
 // A forum that fails the first request of many of its addresses (an error status, a connection
