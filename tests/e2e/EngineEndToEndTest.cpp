@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -116,14 +118,14 @@ protected:
     }
 
     // Every post of the follow as the terminal tool reads it, screen after screen from the first,
-    // in the mode that shows everyone's posts.
-    QList<ForumPost> readWithCli(int follow) const {
+    // in `mode` (by default the one that shows everyone's posts).
+    QList<ForumPost> readWithCli(int follow, int mode = HighlightStarter) const {
         QProcess cli;
         cli.start(BinaryPath(QStringLiteral("quillmere-cli")),
                   {QStringLiteral("--home"), home.Path(), QStringLiteral("--json"),
                    QStringLiteral("read"), QString::number(follow), QStringLiteral("--mode"),
-                   QString::number(HighlightStarter), QStringLiteral("--first"),
-                   QStringLiteral("--next"), QStringLiteral("60")});
+                   QString::number(mode), QStringLiteral("--first"), QStringLiteral("--next"),
+                   QStringLiteral("60")});
         if (!cli.waitForFinished(60000)) {
             cli.kill();
             cli.waitForFinished(3000);
@@ -266,6 +268,109 @@ TEST_F(EngineEndToEnd, AnAddressNoForumUnderstandsIsAnsweredWithTheFormsThatAre)
     QList<FollowRecord> follows;
     ASSERT_TRUE(ListFollowedThreads(follows));
     EXPECT_TRUE(follows.isEmpty());
+}
+
+// An engine thread has all the forum's threads have: the six reading modes of the terminal
+// tool, the search index, and the exports, each with every post exactly.
+TEST_F(EngineEndToEnd, AnEngineThreadIsReadInEveryModeSearchedAndExported) {
+    for (int id : {3001, 3301}) {
+        const std::string label = std::to_string(id);
+        const QJsonObject thread = forum->ThreadPosts(id);
+        const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
+        ASSERT_NE(answer, nullptr) << label;
+        ASSERT_EQ(answerResult(answer), 1) << label << " " << answerText(answer).toStdString();
+        FollowRecord row;
+        ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << label;
+        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        const QList<ThreadPost> stored =
+            storedPosts(row.dbFileName, thread.value("pages").toInt(), want.size());
+        expectSame(fromThreadFile(stored), want, label);
+        ASSERT_GE(want.size(), 3) << label;
+
+        // Another author than the starter, and a word of one of that author's posts.
+        const QString starter = want.first().author;
+        qsizetype otherAt = 1;
+        while (otherAt < want.size() && want[otherAt].author == starter)
+            ++otherAt;
+        ASSERT_LT(otherAt, want.size()) << label;
+        const QString other = want[otherAt].author;
+        static const QRegularExpression wordPattern(QStringLiteral("[A-Za-z]{5,}|\\p{Han}{2}"));
+        const QString word = wordPattern.match(want[otherAt].content).captured(0);
+        ASSERT_FALSE(word.isEmpty()) << label;
+        ASSERT_TRUE(SaveSomeBodyList(row.dbFileName, {other}, 2));
+        ASSERT_TRUE(SaveSomeBodyList(row.dbFileName, {other}, 4));
+        ASSERT_TRUE(SaveSomeBodyList(row.dbFileName, {word}, 5));
+
+        const auto only = [&](const std::function<bool(const ForumPost&)>& keep) {
+            QList<ForumPost> kept;
+            std::copy_if(want.begin(), want.end(), std::back_inserter(kept), keep);
+            return kept;
+        };
+        const struct {
+            ViewMode mode;
+            QList<ForumPost> posts;
+        } modes[] = {
+            {OnlyStarter, only([&](const ForumPost& p) { return p.author == starter; })},
+            {HighlightStarter, want},
+            {OnlyChosen, only([&](const ForumPost& p) { return p.author == other; })},
+            {HighlightChosen, want},
+            {BlockChosen, only([&](const ForumPost& p) { return p.author != other; })},
+            {OnlyWords, only([&](const ForumPost& p) { return p.content.contains(word); })},
+        };
+        for (const auto& m : modes)
+            expectSame(readWithCli(row.focusPageNo, m.mode), m.posts,
+                       label + " mode " + std::to_string(m.mode));
+
+        // The search finds the word in that post, and only in posts that have it.
+        QProcess search;
+        search.start(BinaryPath(QStringLiteral("quillmere-cli")),
+                     {QStringLiteral("--home"), home.Path(), QStringLiteral("--json"),
+                      QStringLiteral("search"), word, QStringLiteral("--thread"),
+                      QString::number(row.focusPageNo)});
+        ASSERT_TRUE(search.waitForFinished(60000)) << label;
+        const QJsonArray hits = QJsonDocument::fromJson(search.readAllStandardOutput()).array();
+        bool found = false;
+        for (const QJsonValue& value : hits) {
+            const QJsonObject hit = value.toObject();
+            const auto post = std::find_if(want.begin(), want.end(), [&](const ForumPost& p) {
+                return p.page == hit.value("page").toInt() &&
+                       p.author == hit.value("author").toString() &&
+                       p.time == hit.value("time").toString();
+            });
+            ASSERT_NE(post, want.end()) << label << " a hit of no post";
+            EXPECT_TRUE(post->content.contains(word, Qt::CaseInsensitive)) << label;
+            found = found || (post->author == other && post->time == want[otherAt].time);
+        }
+        EXPECT_TRUE(found) << label << " no hit for " << word.toStdString();
+
+        // The starter's posts, exported: the text holds each exactly, under its heading.
+        const QList<ForumPost> starters = modes[0].posts;
+        for (const char* kind : {"txt", "html", "epub"}) {
+            QTemporaryDir out;
+            QProcess exporter;
+            exporter.start(BinaryPath(QStringLiteral("quillmere-cli")),
+                           {QStringLiteral("--home"), home.Path(), QStringLiteral("export"),
+                            QString::fromLatin1(kind), QString::number(row.focusPageNo),
+                            QStringLiteral("--out"), out.path()});
+            ASSERT_TRUE(exporter.waitForFinished(60000)) << label << kind;
+            EXPECT_EQ(exporter.exitCode(), 0) << label << kind;
+            const QString said = QString::fromUtf8(exporter.readAllStandardOutput());
+            EXPECT_TRUE(said.startsWith(QString::number(starters.size()) + " posts\t"))
+                << label << kind << " " << said.toStdString();
+            if (QLatin1String(kind) != QLatin1String("txt"))
+                continue;
+            QFile file(said.section(QLatin1Char('\t'), 1).trimmed());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << label;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const ThreadPost& post : stored)
+                if (post.author == starter)
+                    EXPECT_TRUE(
+                        text.contains(QStringLiteral("第%1页     作者：%2     发表日期：%3\n%4\n")
+                                          .arg(post.pageNo)
+                                          .arg(post.author, post.time, post.content)))
+                        << label << " " << post.time.toStdString();
+        }
+    }
 }
 
 // Pages that stand in for a thread's page are reported as what they are, naming the thread,
