@@ -11,10 +11,13 @@ bool IsLogin(const WebpageInfo& request) {
     return request.task.type == TaskLogin;
 }
 
-// The host (with its port) a request is counted and paced for.
+// The host (with its port) a request is counted and paced for, whatever its scheme.
 QString HostOf(const QString& address) {
+    static const QString secure = QStringLiteral("https://");
+    const QString rest =
+        address.startsWith(secure, Qt::CaseInsensitive) ? address.mid(secure.size()) : address;
     FetchTarget target;
-    return SplitFetchAddress(address, &target) ? target.host : address;
+    return SplitFetchAddress(rest, &target) ? target.host : address;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 namespace {
 
 const QString kHttpPrefix = QStringLiteral("http://");
+const QString kHttpsPrefix = QStringLiteral("https://");
 
 struct BodySink {
     CURL* handle = nullptr;
@@ -67,8 +68,10 @@ namespace {
 bool Transfer(const QString& address, std::vector<char>& workBuffer, bool withReferer,
               const FetchLimits& limits, bool keepErrors, FetchAnswer* answer) {
     *answer = FetchAnswer();
+    // Other engines' sites mostly speak https; an address that says so is asked over it.
+    const bool secure = address.startsWith(kHttpsPrefix, Qt::CaseInsensitive);
     FetchTarget target;
-    if (!SplitFetchAddress(address, &target))
+    if (!SplitFetchAddress(secure ? address.mid(kHttpsPrefix.size()) : address, &target))
         return false;
     if (workBuffer.size() < static_cast<size_t>(kFetchBufferSize))
         workBuffer.resize(kFetchBufferSize);
@@ -97,8 +100,11 @@ bool Transfer(const QString& address, std::vector<char>& workBuffer, bool withRe
     sink.keepErrors = keepErrors;
 
     CURL* h = easy.Get();
-    easy.PrepareGet((kHttpPrefix + target.host + target.path).toUtf8(), "http",
-                    limits.connectTimeoutMs, limits.receiveStallMs);
+    // The forum's own pages stay on http, redirects too; an https address, or another engine's
+    // page (whose site may send http on to https), may use both.
+    easy.PrepareGet(((secure ? kHttpsPrefix : kHttpPrefix) + target.host + target.path).toUtf8(),
+                    secure || keepErrors ? "http,https" : "http", limits.connectTimeoutMs,
+                    limits.receiveStallMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);

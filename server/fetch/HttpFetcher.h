@@ -26,12 +26,12 @@ struct FetchTarget {
 // False (and no request) when the host or the path would be empty.
 bool SplitFetchAddress(const QString& address, FetchTarget* target);
 
-// One HTTP GET of `address`, ended after `limits.totalMs` at the latest. On success `body`
-// holds exactly the body bytes (QByteArray keeps the terminating zero byte after them); on
-// failure `body` is left empty, never partial. Any answer, an error's too, longer than
-// kMaxBodyLength ends the transfer.
-// `workBuffer` is the caller's reusable scratch space (grown to kFetchBufferSize when smaller).
-// `withReferer` adds "Referer: <address as given>", which the forum wants for pictures.
+// One HTTP GET of `address` (over TLS when it begins with "https://"), ended after `limits.totalMs`
+// at the latest. On success `body` holds exactly the body bytes (QByteArray keeps the terminating
+// zero byte after them); on failure `body` is left empty, never partial. Any answer, an error's
+// too, longer than kMaxBodyLength ends the transfer. `workBuffer` is the caller's reusable scratch
+// space (grown to kFetchBufferSize when smaller). `withReferer` adds "Referer: <address as given>",
+// which the forum wants for pictures.
 bool FetchResource(const QString& address, std::vector<char>& workBuffer, bool withReferer,
                    QByteArray* body, const FetchLimits& limits = FetchLimits());
 

@@ -259,6 +259,16 @@ TEST_F(FetchQueuesTest, APacedHostServesOneRequestAtATimeAndRests) {
     EXPECT_LE(queues_.pacer.MsUntilReady(100), 100);
     EXPECT_EQ(queues_.direct.Size(), 3);
 
+    // A host is the same host over https, and each https host is a host of its own.
+    queues_.Clear();
+    queues_.PushDirect(paced("https://e.test/1"), false);
+    queues_.PushDirect(paced("http://e.test/2"), false);
+    queues_.PushDirect(paced("https://f.test/1"), false);
+    QStringList started;
+    while (queues_.PopDirect(&request))
+        started << request.address;
+    EXPECT_EQ(started, QStringList({"https://e.test/1", "https://f.test/1"}));
+
     // With a pause, a released host rests before its next request.
     HostPacer pacer;
     pacer.Set({60000, 5});

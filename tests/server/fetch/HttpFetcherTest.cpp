@@ -160,6 +160,23 @@ TEST_F(HttpFetcherTest, WithStatusAnErrorIsAnAnswerWithItsBodyAndRetryAfter) {
     EXPECT_EQ(answer.status, 0);
 }
 
+// An https address is asked over TLS (the first bytes are a handshake, not "GET"), by the page
+// fetch of the other engines and by the plain one that fetches their pictures.
+TEST_F(HttpFetcherTest, AnHttpsAddressIsAskedOverTls) {
+    RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    const QString address = QStringLiteral("HTTPS://127.0.0.1:%1/x").arg(server.Port());
+    FetchAnswer answer;
+    EXPECT_FALSE(FetchWithStatus(address, buffer_, false, &answer));
+    QByteArray body;
+    EXPECT_FALSE(FetchResource(address, buffer_, false, &body));
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (const QByteArray& request : requests) {
+        ASSERT_FALSE(request.isEmpty());
+        EXPECT_EQ(request.at(0), '\x16') << request.left(16).toStdString();
+    }
+}
+
 TEST(RetryAfter, SecondsOrAnHttpDate) {
     // Sun, 06 Nov 1994 08:49:37 GMT
     constexpr qint64 now = 784111777;
