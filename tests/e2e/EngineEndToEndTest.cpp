@@ -307,6 +307,47 @@ TEST_F(EngineEndToEnd, AnEngineThreadIsReadInEveryModeSearchedAndExported) {
     }
 }
 
+// Discuz! shows minutes only: two posts of one author in one minute, another's between them,
+// are stored and read as three posts in their order, not merged into one.
+TEST_F(EngineEndToEnd, PostsOfOneAuthorInOneMinuteAreStoredApart) {
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                       "<span id=\"thread_subject\">同一分钟</span><div id=\"postlist\">";
+    const struct {
+        int pid;
+        const char* author;
+        const char* text;
+    } posts[] = {{1, "老邮差", "第一帖"}, {2, "读者", "插一句"}, {3, "老邮差", "第二帖"}};
+    for (const auto& p : posts)
+        page += "<table id=\"pid" + std::to_string(p.pid) +
+                "\"><tr><td class=\"pls\"><div class=\"pi\"><div class=\"authi\"><a "
+                "href=\"space-uid-1.html\">" +
+                p.author + "</a></div></div></td><td class=\"plc\"><em id=\"authorposton" +
+                std::to_string(p.pid) + "\">发表于 2024-1-5 12:03</em><td class=\"t_f\" " +
+                "id=\"postmessage_" + std::to_string(p.pid) + "\">" + p.text +
+                "</td></td></tr></table>";
+    page += "</div></body></html>";
+    httplib::Server site;
+    site.Get("/forum.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html; charset=utf-8");
+    });
+    const int port = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { site.listen_after_bind(); });
+    const auto* answer =
+        follow(QStringLiteral("http://127.0.0.1:%1/forum.php?mod=viewthread&tid=5").arg(port));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(answerResult(answer), 1) << answerText(answer).toStdString();
+    FollowRecord row;
+    ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row));
+    const QList<ForumPost> want = {{1, "老邮差", "2024-01-05 12:03:00", "第一帖"},
+                                   {1, "读者", "2024-01-05 12:03:00", "插一句"},
+                                   {1, "老邮差", "2024-01-05 12:03:01", "第二帖"}};
+    expectSame(fromThreadFile(storedPosts(row.dbFileName, 1, want.size())), want, "stored");
+    expectSame(readWithCli(row.focusPageNo), want, "cli");
+    site.stop();
+    serving.join();
+}
+
 // Pages that stand in for a thread's page are reported as what they are, naming the thread,
 // whatever status they came with, and nothing is stored. A check page served with 503 is not a
 // busy site: it is reported at once, not waited for.
