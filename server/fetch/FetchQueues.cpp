@@ -13,7 +13,7 @@ bool IsLogin(const WebpageInfo& request) {
 
 // The host (with its port) a request is counted and paced for, whatever its scheme.
 QString HostOf(const QString& address) {
-    static const QString secure = QStringLiteral("https://");
+    const QLatin1StringView secure("https://");
     const QString rest =
         address.startsWith(secure, Qt::CaseInsensitive) ? address.mid(secure.size()) : address;
     FetchTarget target;

@@ -64,7 +64,7 @@ void KeepPostDistinct(const QList<PostRecord>& earlier, PostRecord* record) {
     };
     if (record->time.isEmpty() || !taken(record->time))
         return;
-    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     // Counted in UTC so that a clock change cannot make the next second repeat an hour.
     QDateTime time = QDateTime::fromString(record->time, format);
     time.setTimeZone(QTimeZone::utc());
