@@ -33,11 +33,12 @@ foreach(size 16 24 32 48 64 128 256)
             RENAME quillmere.png)
 endforeach()
 
-# The desktop entry names the reader by its full path under the prefix given at install time.
+# The desktop entry names the reader by its full path under the prefix given at install time
+# (file(INSTALL) adds DESTDIR itself, as cpack's staging uses it).
 install(CODE "
     set(QUILLMERE_READER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Quillmere\")
     configure_file(\"${CMAKE_SOURCE_DIR}/tools/install/quillmere.desktop.in\"
                    \"${CMAKE_BINARY_DIR}/install/quillmere.desktop\" @ONLY)
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
          TYPE FILE FILES \"${CMAKE_BINARY_DIR}/install/quillmere.desktop\")
 ")
