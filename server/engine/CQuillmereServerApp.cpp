@@ -28,6 +28,13 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
     ServerRuntimeOptions options;
     options.picturesOn =
         ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1) != 0;
+    // Other engines' sites: the pause between two requests to one host, and the longest wait
+    // a busy one may ask for.
+    const QString pacing = QStringLiteral("OtherForums");
+    options.pacing.pauseMs =
+        ReadSettingInt(pacing, QStringLiteral("HostPauseMs"), options.pacing.pauseMs);
+    options.pacing.busyWaitCapSeconds = ReadSettingInt(pacing, QStringLiteral("BusyWaitCapSeconds"),
+                                                       options.pacing.busyWaitCapSeconds);
     // Tests shorten the guard's five minutes; nothing else reads this.
     const int guardMs = qEnvironmentVariableIntValue("QUILLMERE_GUARD_INTERVAL_MS");
     if (guardMs > 0)

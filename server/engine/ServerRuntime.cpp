@@ -29,6 +29,7 @@ ServerRuntime::~ServerRuntime() {
 
 void ServerRuntime::Start(const ServerRuntimeOptions& options) {
     engine_.picturesOn = options.picturesOn;
+    queues_.pacer.Set(options.pacing);
     queues_.SetPictureStore(
         [engine = context_](WebpageInfo& request) { PictureDownloaded(engine, request); });
     NavigatingLoaderOptions navigation = options.navigation;

@@ -22,6 +22,7 @@ struct ServerRuntimeOptions {
     int guardIntervalMs = 300000;
     bool navigatingLoader = true; // needs the application object and its GUI thread
     NavigatingLoaderOptions navigation;
+    PacingSettings pacing; // the hosts of other engines' threads
 };
 
 // The server's owner of everything it runs on. Created in main before anything starts and

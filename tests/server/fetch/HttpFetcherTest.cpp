@@ -105,6 +105,99 @@ TEST_F(HttpFetcherTest, StatusDecidesSuccess) {
     }
 }
 
+// The pages of other engines need what an error answer says: its status, its body (a login or
+// a check page) and how long it asks to be left alone.
+TEST_F(HttpFetcherTest, WithStatusAnErrorIsAnAnswerWithItsBodyAndRetryAfter) {
+    LoopbackServer server;
+    server.Http().Get(
+        R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.status = std::stoi(request.matches[1]);
+            if (request.has_param("retry"))
+                response.set_header("Retry-After", request.get_param_value("retry"));
+            response.set_content("page " + std::to_string(response.status), "text/html");
+        });
+    server.Http().Get("/moved", [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.Url(QStringLiteral("/status/429?retry=3")).toStdString());
+    });
+    server.Start();
+
+    const struct {
+        QString path;
+        int status;
+        QByteArray body;
+        int retryAfter;
+    } cases[] = {
+        {"/status/200", 200, "page 200", -1},
+        {"/status/429?retry=120", 429, "page 429", 120},
+        {"/status/503?retry=Thu,%2001%20Jan%202099%2000:00:00%20GMT", 503, "page 503", -2},
+        {"/status/503?retry=soon", 503, "page 503", -1},
+        {"/status/403", 403, "page 403", -1},
+        // The last answer of a redirect chain is the one that counts.
+        {"/moved", 429, "page 429", 3},
+    };
+    for (const auto& c : cases) {
+        FetchAnswer answer;
+        ASSERT_TRUE(FetchWithStatus(server.Url(c.path), false, &answer)) << c.path.toStdString();
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(answer.status, c.status) << c.path.toStdString();
+        EXPECT_EQ(answer.body, c.body) << c.path.toStdString();
+        if (c.retryAfter == -2)
+            EXPECT_GT(answer.retryAfterSeconds, 365 * 24 * 3600) << c.path.toStdString();
+        else
+            EXPECT_EQ(answer.retryAfterSeconds, c.retryAfter) << c.path.toStdString();
+    }
+    // Nothing listens: no answer at all.
+    const int port = server.Port();
+    server.Http().stop();
+    FetchAnswer answer;
+    answer.status = 7;
+    EXPECT_FALSE(FetchWithStatus(QStringLiteral("http://127.0.0.1:%1/status/200").arg(port), false,
+                                 &answer));
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(answer.status, 0);
+}
+
+// An https address is asked over TLS (the first bytes are a handshake, not "GET"), by the page
+// fetch of the other engines and by the plain one that fetches their pictures.
+TEST_F(HttpFetcherTest, AnHttpsAddressIsAskedOverTls) {
+    RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    const QString address = QStringLiteral("HTTPS://127.0.0.1:%1/x").arg(server.Port());
+    FetchAnswer answer;
+    EXPECT_FALSE(FetchWithStatus(address, false, &answer));
+    QByteArray body;
+    EXPECT_FALSE(FetchResource(address, false, &body));
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (const QByteArray& request : requests) {
+        ASSERT_FALSE(request.isEmpty());
+        EXPECT_EQ(request.at(0), '\x16') << request.left(16).toStdString();
+    }
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+    // Sun, 06 Nov 1994 08:49:37 GMT
+    constexpr qint64 now = 784111777;
+    const struct {
+        const char* value;
+        int seconds;
+    } cases[] = {
+        {"120", 120},
+        {" 5 ", 5},
+        {"0", 0},
+        {"-3", -1},
+        {"", -1},
+        {"later", -1},
+        {"Sun, 06 Nov 1994 08:50:07 GMT", 30},
+        {"Sunday, 06-Nov-94 08:50:37 GMT", 60},
+        {"Sun Nov  6 08:49:47 1994", 10},
+        // A moment already past asks for no wait.
+        {"Sun, 06 Nov 1994 08:00:00 GMT", 0},
+        {"99999999999999999999", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RetryAfterSeconds(QByteArray(c.value), now), c.seconds) << c.value;
+}
+
 TEST_F(HttpFetcherTest, EmptyBodyIsZeroLengthAndZeroTerminated) {
     LoopbackServer server;
     server.Http().Get("/empty", [](const httplib::Request&, httplib::Response& response) {
