@@ -79,7 +79,9 @@ QString SafeExtension(const QString& fileExt) {
 }
 
 // Writes the bytes under "<random>.<ext>" in `folder`, drawing again while a name is taken,
-// so pictures never replace each other or anything else already there.
+// so pictures never replace each other or anything else already there. A picture that cannot
+// be written whole (a full disk, a size limit) is removed again: the bytes are flushed before
+// the file counts, since a buffered write reports success for bytes that never reach the disk.
 QString WritePictureFile(const QString& folder, const QString& fileExt, const char* data,
                          int size) {
     QDir().mkpath(folder);
@@ -95,8 +97,10 @@ QString WritePictureFile(const QString& folder, const QString& fileExt, const ch
             Log(QStringLiteral("writing a picture failed: ") + path, LogError);
             return {};
         }
-        if (size > 0 && file.write(data, size) != size) {
-            file.close();
+        const bool written = (size <= 0 || file.write(data, size) == size) && file.flush() &&
+                             file.error() == QFileDevice::NoError;
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
             file.remove();
             Log(QStringLiteral("writing a picture failed: ") + path, LogError);
             return {};
@@ -107,7 +111,8 @@ QString WritePictureFile(const QString& folder, const QString& fileExt, const ch
 }
 
 // Runs a picture-data query and writes every downloaded row's bytes into `folder`.
-// Returns the paths written; false when the query itself failed.
+// Returns the paths written; false when the query itself failed or a picture could not be
+// written, in which case the pictures written so far are removed again.
 bool WritePictureRows(const QString& dbFile, const QString& statement, const QString& folder,
                       QStringList& paths) {
     DbError error;
@@ -120,7 +125,8 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
                                 query.out(), nullptr);
     if (rc != SQLITE_OK || !query.get())
         return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
-    while (sqlite3_step(query.get()) == SQLITE_ROW) {
+    bool complete = true;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
         if (sqlite3_column_int(query.get(), 0) == 0)
             continue;
         const auto* ext = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 1));
@@ -129,12 +135,24 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
         const auto* data = static_cast<const char*>(sqlite3_column_blob(query.get(), 2));
         const int size = sqlite3_column_bytes(query.get(), 2);
         const QString path = WritePictureFile(folder, fileExt, data, size);
-        if (!path.isEmpty())
-            paths.append(path);
+        if (path.isEmpty()) {
+            complete = false;
+            break;
+        }
+        paths.append(path);
     }
+    const bool stepped = complete && rc == SQLITE_DONE;
     rc = query.Finalize();
-    if (rc != SQLITE_OK)
+    if (!stepped || rc != SQLITE_OK) {
+        // All or nothing: a half export would be taken for a whole one, and a second try
+        // would write the same pictures again under new names.
+        for (const QString& path : std::as_const(paths))
+            QFile::remove(path);
+        paths.clear();
+        if (!complete)
+            return false;
         return session.Fail(QStringLiteral("清除查询数据失败："), rc, error);
+    }
     return true;
 }
 
@@ -578,8 +596,9 @@ QString ExtractImage(const QString& dbFile, const QString& address, const QStrin
 
 int ExportAllImages(const QString& dbFile, const QString& folder) {
     QStringList paths;
-    WritePictureRows(dbFile, QStringLiteral("select GetOK, FileExt, DATA from ImgData;"), folder,
-                     paths);
+    if (!WritePictureRows(dbFile, QStringLiteral("select GetOK, FileExt, DATA from ImgData;"),
+                          folder, paths))
+        return -1;
     return static_cast<int>(paths.size());
 }
 

@@ -85,6 +85,8 @@ bool ListPageImages(const QString& dbFile, int firstPage, int lastPage,
 // empty when the picture is not downloaded or cannot be written. Never replaces a file.
 QString ExtractImage(const QString& dbFile, const QString& address, const QString& folder);
 // Every downloaded picture into `folder`, each under its own new name; the number written.
+// -1 when the thread file cannot be read or a picture cannot be written whole (a full disk):
+// then none of the pictures stays in the folder.
 int ExportAllImages(const QString& dbFile, const QString& folder);
 // The bytes of a downloaded picture and its stored file extension; true with `bytes` empty when
 // the address has no row or its picture is not downloaded.
