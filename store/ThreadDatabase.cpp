@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <cstring>
 #include <variant>
 #include <vector>
 
@@ -355,6 +356,50 @@ bool RemoveThreadDatabase(const QString& dbFile) {
     if (removed)
         QFile::remove(lockPath);
     return removed;
+}
+
+bool IsThreadFileDamaged(const QString& dbFile) {
+    if (!QFile::exists(DatabasePath(dbFile)))
+        return false;
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return (error.code & 0xff) == SQLITE_CORRUPT || (error.code & 0xff) == SQLITE_NOTADB;
+    SqliteStatement check;
+    int rc = sqlite3_prepare_v2(session.db(), "pragma quick_check;", -1, check.out(), nullptr);
+    bool damaged = false;
+    if (rc == SQLITE_OK && check.get()) {
+        rc = sqlite3_step(check.get());
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+            damaged = !text || std::strcmp(text, "ok") != 0;
+            rc = SQLITE_OK;
+        }
+    }
+    const int primary = rc & 0xff;
+    return damaged || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool ReplaceDamagedThreadFile(const QString& dbFile) {
+    {
+        FileLock lock;
+        if (!lock.Lock(LockDirectory() + DatabaseLockName(dbFile), kDbLockWaitMs))
+            return false;
+        const QString path = DatabasePath(dbFile);
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (QFile::exists(path) && !QFile::rename(path, aside)) {
+            Log(QStringLiteral("damaged thread file not put aside: ") + path, LogError);
+            return false;
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    Log(QStringLiteral("damaged thread file put aside, made anew: ") + dbFile, LogWarn);
+    for (const char* statement : kCreateStatements)
+        if (!Execute(dbFile, QString::fromLatin1(statement)))
+            return false;
+    return true;
 }
 
 void RemoveOrphanLockFiles() {

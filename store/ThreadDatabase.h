@@ -67,6 +67,13 @@ bool ListStoredPages(const QString& dbFile, QList<int>& pages);
 // False when the page is not stored.
 bool GetPageUrl(const QString& dbFile, int pageNo, QString& url);
 
+// Whether the thread file cannot be read as a whole: no database, or pages that fail SQLite's
+// quick check. A missing file, or one whose lock is not had, is not called damaged.
+bool IsThreadFileDamaged(const QString& dbFile);
+// Puts a damaged thread file aside as "<file>.damaged" (replacing an earlier one) and makes an
+// empty thread file under its name, for the thread to be downloaded again.
+bool ReplaceDamagedThreadFile(const QString& dbFile);
+
 // --- reader ---
 
 // The posts of pages first..last, in page order and within a page by time, then author.

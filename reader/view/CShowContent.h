@@ -62,6 +62,9 @@ public:
     // --- from the model ---
     void OnReadingEvent(const ReadingEvent& event) override;
     void OnOperationDone(int operation, int result);
+    // When the thread file is damaged: a notice (once per window) that offers to download the
+    // thread again, and does it when accepted.
+    void CheckThreadFile();
     void OnNewPages(int focusPageNo, int newestPage);
 
     // --- from the window registry ---
@@ -166,6 +169,7 @@ private:
     QList<ThreadPicture> screenPictures_;   // of the screen waiting for its document
 
     bool documentLoaded_ = false;
+    bool damageNoticeShown_ = false;
     bool renderPending_ = false;
     bool pollInFlight_ = false;
     quint64 renderGeneration_ = 0;
