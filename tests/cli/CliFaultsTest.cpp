@@ -142,6 +142,9 @@ TEST_F(CliFaultsTest, EachFailureHasItsOwnMessageAndCode) {
         {"ThreadLockedList", [&] { ASSERT_TRUE(held.Lock(LockPath(follow.dbFileName), 0)); },
          Home() + QStringList{wait1, QStringLiteral("1"), QStringLiteral("list")}, -1, 3,
          "thread file of follow"},
+        {"ThreadLockedUnread", [&] { ASSERT_TRUE(held.Lock(LockPath(follow.dbFileName), 0)); },
+         Home() + QStringList{wait1, QStringLiteral("1"), QStringLiteral("unread")}, -1, 3,
+         "thread file of follow"},
         {"ThreadLockedRead", [&] { ASSERT_TRUE(held.Lock(LockPath(follow.dbFileName), 0)); },
          Home() + QStringList{wait1, QStringLiteral("1"), QStringLiteral("read"), Number()}, -1, 3,
          "is locked by another program"},
@@ -186,10 +189,15 @@ TEST_F(CliFaultsTest, ADamagedThreadFileIsNamedNotListedAsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray("not a database at all\n").repeated(300));
     file.close();
+    QTemporaryDir out;
     for (const QStringList& arguments :
-         {QStringList{QStringLiteral("list")},
+         {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("unread")},
           QStringList{QStringLiteral("--json"), QStringLiteral("list")},
-          QStringList{QStringLiteral("read"), Number()}}) {
+          QStringList{QStringLiteral("read"), Number()},
+          QStringList{QStringLiteral("export"), QStringLiteral("txt"), Number(),
+                      QStringLiteral("--out"), out.path()},
+          QStringList{QStringLiteral("export"), QStringLiteral("pictures"), Number(),
+                      QStringLiteral("--out"), out.path()}}) {
         const CliRun run = RunCli(Home() + arguments);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("missing or damaged")) << run.err.toStdString();

@@ -103,6 +103,17 @@ int ThreadFailure(const CliArguments& arguments, const FollowRecord& follow, QSt
     return CliFailed;
 }
 
+// CliDone with the thread's stored pages, else the exit code with the reason: a lock that did
+// not clear, or a file that cannot be read.
+int StoredPages(const CliArguments& arguments, const FollowRecord& follow, QList<int>& pages,
+                QString& error) {
+    if (StaysLocked(follow.dbFileName, arguments.lockWaitSeconds))
+        return ThreadLocked(arguments, follow, error);
+    if (!ListStoredPages(follow.dbFileName, pages))
+        return ThreadFailure(arguments, follow, error);
+    return CliDone;
+}
+
 // CliDone with the follow, else the exit code with the reason.
 int ReadFollow(const CliArguments& arguments, int number, FollowRecord& follow, QString& error) {
     if (ReadFollowedThread(number, follow))
@@ -124,13 +135,8 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
     int failed = CliDone;
     for (const FollowRecord& follow : follows) {
         QList<int> pages;
-        int code = CliDone;
         QString why;
-        if (StaysLocked(follow.dbFileName, arguments.lockWaitSeconds))
-            code = ThreadLocked(arguments, follow, why);
-        else if (!ListStoredPages(follow.dbFileName, pages))
-            code = ThreadFailure(arguments, follow, why);
-        if (code != CliDone) {
+        if (const int code = StoredPages(arguments, follow, pages, why); code != CliDone) {
             if (failed == CliDone)
                 error = why;
             failed = std::max(failed, code);
@@ -174,7 +180,17 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
         return CatalogueFailure(arguments, error);
     QJsonArray rows;
     int found = 0;
+    // As in `list`: a thread file that cannot be read is named, not taken for nothing unread.
+    int failed = CliDone;
     for (const FollowRecord& follow : follows) {
+        QList<int> pages;
+        QString why;
+        if (const int code = StoredPages(arguments, follow, pages, why); code != CliDone) {
+            if (failed == CliDone)
+                error = why;
+            failed = std::max(failed, code);
+            continue;
+        }
         UnreadPosts unread;
         if (!CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread) || unread.count == 0)
             continue;
@@ -197,6 +213,8 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
     }
     if (arguments.json)
         WriteJson(out, rows);
+    if (failed != CliDone)
+        return failed;
     if (found == 0) {
         error = QStringLiteral("nothing unread in this home");
         return CliNothingFound;
