@@ -78,7 +78,8 @@ QString CQuillmereApp::HomeWriteProblem() {
     for (const QString& folder : {ProgramDirectory(), LockDirectory()}) {
         QTemporaryFile probe(folder + QStringLiteral(".write-check-XXXXXX"));
         if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush())
-            return QDir::toNativeSeparators(folder) + QStringLiteral("：") + probe.errorString();
+            return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QStringLiteral("：") +
+                   probe.errorString();
     }
     return {};
 }
