@@ -116,7 +116,7 @@ void CShowContent::BuildControls() {
                               CSkinButton::kToggleHoverBitmap);
     previous_->setEnabled(false);
     next_->setEnabled(false);
-    rangeLabel_ = new CTransparentStatic(QStringLiteral("View page"), this);
+    rangeLabel_ = new CTransparentStatic(QString(), this); // the first screen names its range
     rangeLabel_->setAlignment(Qt::AlignCenter);
     loginLabel_ = new CTransparentStatic(QStringLiteral("登录状态"), this);
 
@@ -233,7 +233,8 @@ void CShowContent::HideWindow() {
 
 void CShowContent::Open() {
     viewMode_ = link_->ModelViewMode();
-    link_->RequestReadOperation(this, OpOpen, 0);
+    if (link_->RequestReadOperation(this, OpOpen, 0) == 0)
+        CheckThreadFile();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     editor_->setFocus();
@@ -374,9 +375,32 @@ void CShowContent::EnableNavigation() {
     next_->setEnabled(hasNext_ != 0);
 }
 
-void CShowContent::OnOperationDone(int, int result) {
-    if (result == 0)
+void CShowContent::CheckThreadFile() {
+    if (damageNoticeShown_ || setup_.dbFile.isEmpty() || !IsThreadFileDamaged(setup_.dbFile))
         return;
+    damageNoticeShown_ = true;
+    const int answer =
+        ShowMessage(MessageQuestion, this,
+                    QStringLiteral("这个帖子保存在本机的文件已损坏，部分或全部内容无法读取。\n\n"
+                                   "是否重新下载这个帖子？损坏的文件会改名保留。"));
+    if (answer != ResultYes)
+        return;
+    if (!ReplaceDamagedThreadFile(setup_.dbFile)) {
+        ShowMessage(MessageNotice, this,
+                    QStringLiteral("无法替换损坏的帖子文件，请稍后重新打开这个帖子再试。"));
+        return;
+    }
+    // Every page again, before anything else; the screen fills as the pages are stored.
+    link_->Requests().ReadPageRange(setup_.focusPageNo, 1, std::max(1, setup_.pageCount));
+    link_->RequestReadOperation(this, OpOpen, 0);
+}
+
+void CShowContent::OnOperationDone(int, int result) {
+    if (result == 0) {
+        // Nothing to show may be a thread file that cannot be read.
+        CheckThreadFile();
+        return;
+    }
     ShownScreen screen;
     if (!link_->GetScreen(screen))
         return;

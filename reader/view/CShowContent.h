@@ -62,6 +62,9 @@ public:
     // --- from the model ---
     void OnReadingEvent(const ReadingEvent& event) override;
     void OnOperationDone(int operation, int result);
+    // When the thread file is damaged: a notice (once per window) that offers to download the
+    // thread again, and does it when accepted.
+    void CheckThreadFile();
     void OnNewPages(int focusPageNo, int newestPage);
 
     // --- from the window registry ---
@@ -173,6 +176,7 @@ private:
     QHash<QString, QString> localPictures_; // picture address -> file in Img/
     QList<ScreenPicture> screenPictures_;   // of the screen waiting for its document
 
+    bool damageNoticeShown_ = false;
     bool renderPending_ = false;
     bool pollInFlight_ = false;
     quint64 renderGeneration_ = 0;

@@ -241,6 +241,15 @@ qsizetype ExpectBookOfStarter(const FollowRecord& follow, const QString& path) {
     return shown.size();
 }
 
+bool SameScreen(const ReadingScreen& a, const ReadingScreen& b) {
+    if (a.startPage != b.startPage || a.endPage != b.endPage || a.posts.size() != b.posts.size())
+        return false;
+    for (qsizetype i = 0; i < a.posts.size(); ++i)
+        if (!a.posts[i].SamePost(b.posts[i]))
+            return false;
+    return true;
+}
+
 // The stored posts of a thread from the first post of `page` on.
 QList<ThreadPost> PostsFrom(const FollowRecord& follow, int page) {
     QList<ThreadPost> posts;
@@ -353,13 +362,20 @@ TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
                     EXPECT_EQ(answer.value(QStringLiteral("mode")).toInt(), model.GetViewMode())
                         << label;
                     const QJsonArray screens = answer.value(QStringLiteral("screens")).toArray();
-                    ASSERT_EQ(screens.size(), operations.size()) << label;
+                    ASSERT_LE(screens.size(), operations.size()) << label;
                     int posts = 0;
+                    ReadingScreen previous;
                     for (qsizetype s = 0; s < operations.size(); ++s) {
                         const int result =
                             model.RunReadOperation(operations[s].first, operations[s].second);
                         ReadingScreen screen;
                         model.GetScreen(screen);
+                        // The screens end at the first step that changes nothing.
+                        if (s > 0 && (result != 1 || SameScreen(screen, previous))) {
+                            EXPECT_EQ(screens.size(), s) << label;
+                            break;
+                        }
+                        ASSERT_LT(s, screens.size()) << label;
                         const QJsonObject shown = screens[s].toObject();
                         EXPECT_EQ(shown.value(QStringLiteral("result")).toInt(), result) << label;
                         EXPECT_EQ(shown.value(QStringLiteral("previousPage")).toInt(),
@@ -393,6 +409,7 @@ TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
                         }
                         if (result == 1)
                             posts += static_cast<int>(screen.posts.size());
+                        previous = screen;
                     }
                     EXPECT_EQ(run.code, posts > 0 ? 0 : 1) << label << run.err.toStdString();
                     if (posts > 0)
