@@ -1,7 +1,9 @@
 // Starts the reader with --quit-when-shown on homes of 0 and 200 follows (each thread file
-// holding 20 pages) and reports the time from the process start to the first frame of the
-// main window, as the reader measures it and as seen from outside. Offscreen; no server.
-//   bench_reader_start [runs]
+// holding 20 pages) and reports the time from the launch to the first frame of the main
+// window (the reader measures it against the launch time passed in QUILLMERE_LAUNCH_MS) and
+// from the launch to the process's exit. Offscreen; no server.
+//   bench_reader_start [runs] [reader program, default the Quillmere beside this one]
+// QUILLMERE_START_TIMES=1 in the environment passes the reader's stage times through.
 #include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
 #include "store/Catalogue.h"
@@ -56,7 +58,9 @@ bool MakeHome(const QString& home, int follows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString reader = QCoreApplication::applicationDirPath() + QStringLiteral("/Quillmere");
+    const QString reader =
+        argc > 2 ? QString::fromLocal8Bit(argv[2])
+                 : QCoreApplication::applicationDirPath() + QStringLiteral("/Quillmere");
     for (int follows : {0, 200}) {
         QTemporaryDir home;
         if (!MakeHome(home.path(), follows)) {
@@ -69,9 +73,12 @@ int main(int argc, char** argv) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-            process.setProcessEnvironment(env);
             QElapsedTimer timer;
             timer.start();
+            env.insert(QStringLiteral("QUILLMERE_LAUNCH_MS"),
+                       QString::number(timer.msecsSinceReference()));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process.start(reader, {QStringLiteral("--home"), home.path(),
                                    QStringLiteral("--quit-when-shown")});
             if (!process.waitForFinished(60000)) {
@@ -92,8 +99,8 @@ int main(int argc, char** argv) {
         std::sort(inside.begin(), inside.end());
         std::sort(outside.begin(), outside.end());
         std::printf(
-            "%3d follows: main window shown after %lld ms (median of %d; min %lld, max %lld); "
-            "process start to exit %lld ms\n",
+            "%3d follows: launch to main window shown %lld ms (median of %d; min %lld, max %lld); "
+            "launch to exit %lld ms\n",
             follows, inside[runs / 2], runs, inside.first(), inside.last(), outside[runs / 2]);
     }
     return 0;
