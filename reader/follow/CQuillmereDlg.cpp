@@ -233,18 +233,11 @@ void CQuillmereDlg::Initialise() {
 
     QList<FollowRecord> follows;
     ListFollowedThreads(follows);
-    // Each model reads its thread's stored pages as it loads; the row takes them from there,
-    // so every thread file is read once. A thread whose model fails to load is read directly.
+    // The rows come from the catalogue and the thread files; a thread's reading model is
+    // opened only when the thread is read.
     list_->setUpdatesEnabled(false);
-    for (const FollowRecord& follow : follows) {
-        models_->Open(follow.focusPageNo);
-        if (models_->Exists(follow.focusPageNo)) {
-            const QList<int> pages = models_->StoredPages(follow.focusPageNo);
-            AppendRow(follow, &pages);
-        } else {
-            AppendRow(follow);
-        }
-    }
+    for (const FollowRecord& follow : follows)
+        AppendRow(follow);
     list_->setUpdatesEnabled(true);
     followCount_ = static_cast<int>(follows.size());
     connect(models_, &FollowModels::opened, this, &CQuillmereDlg::OnModelOpened);
@@ -340,8 +333,28 @@ void CQuillmereDlg::QueueNewPage(int followNo, int page) {
 
 void CQuillmereDlg::HandOneNewPage() {
     const auto pair = queue_.Take();
-    if (pair && models_->Exists(pair->first))
+    if (!pair)
+        return;
+    // An open model reloads its pages and tells the list; an unopened thread's row is read
+    // from its file.
+    if (models_->Exists(pair->first)) {
         models_->NewPagesStored(pair->first, pair->second);
+        return;
+    }
+    FollowRecord record;
+    QList<int> pages;
+    if (ReadFollowedThread(pair->first, record) && ListStoredPages(record.dbFileName, pages))
+        ShowStoredPages(pair->first, pages, record);
+}
+
+void CQuillmereDlg::ShowFollow(int followNo) {
+    if (RowOf(followNo) >= 0)
+        return;
+    FollowRecord record;
+    if (!ReadFollowedThread(followNo, record))
+        return;
+    AppendRow(record);
+    search_->Synchronise();
 }
 
 void CQuillmereDlg::OnModelOpened(int followNo) {
@@ -358,7 +371,13 @@ void CQuillmereDlg::OnModelOpened(int followNo) {
 void CQuillmereDlg::OnModelNewPages(int followNo) {
     if (!models_->Exists(followNo))
         return;
-    const QList<int> pages = models_->StoredPages(followNo);
+    FollowRecord record;
+    if (models_->Record(followNo, record))
+        ShowStoredPages(followNo, models_->StoredPages(followNo), record);
+}
+
+void CQuillmereDlg::ShowStoredPages(int followNo, const QList<int>& pages,
+                                    const FollowRecord& record) {
     if (pages.isEmpty())
         return;
     for (int row = 0; row < list_->rowCount(); ++row)
@@ -366,9 +385,7 @@ void CQuillmereDlg::OnModelNewPages(int followNo) {
             list_->item(row, ColDownload)->setText(DownloadText(pages));
             list_->item(row, ColDownload)->setData(SortRole, int(pages.size()));
             SetProgress(row, pages, 0);
-            FollowRecord record;
-            if (models_->Record(followNo, record))
-                SetUnread(row, record);
+            SetUnread(row, record);
         }
 }
 
