@@ -137,13 +137,16 @@ void CQuillmereDlg::SetProgress(int row, const QList<int>& pages, int pageCount)
     item->setData(SortRole, ProgressValue(pages, count));
 }
 
-void CQuillmereDlg::SetUnread(int row, const FollowRecord& record) {
+void CQuillmereDlg::SetUnread(int row, const FollowRecord& record, const ThreadOverview* overview) {
     QTableWidgetItem* item = list_->item(row, ColUnread);
     QTableWidgetItem* name = list_->item(row, ColName);
     if (!item || !name)
         return;
     UnreadPosts unread;
-    CountUnreadPosts(record.dbFileName, record.webpageAuthor, unread);
+    if (overview)
+        CountUnreadPosts(record.dbFileName, record.webpageAuthor, *overview, unread);
+    else
+        CountUnreadPosts(record.dbFileName, record.webpageAuthor, unread);
     item->setText(unread.count > 0 ? QString::number(unread.count) : QString());
     item->setData(SortRole, unread.count);
     QFont font = name->font();
@@ -251,11 +254,10 @@ void CQuillmereDlg::Initialise() {
 }
 
 void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* knownPages) {
-    QList<int> pages;
-    if (knownPages)
-        pages = *knownPages;
-    else
-        ListStoredPages(record.dbFileName, pages);
+    // One access to the thread file gives the pages and what the unread count starts from.
+    ThreadOverview overview;
+    const bool overviewRead = !knownPages && ReadThreadOverview(record.dbFileName, overview);
+    const QList<int> pages = knownPages ? *knownPages : overview.pages;
     const int row = list_->rowCount();
     list_->insertRow(row);
     list_->setItem(row, ColNumber, cell(QString::number(record.focusPageNo)));
@@ -268,7 +270,8 @@ void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* know
     list_->setItem(row, ColProgress, cell(QString()));
     list_->setItem(row, ColUnread, cell(QString()));
     SetProgress(row, pages, record.pageCount);
-    SetUnread(row, record);
+    // A file that could not be read is counted the long way, as its later updates are.
+    SetUnread(row, record, overviewRead ? &overview : nullptr);
     list_->item(row, ColName)->setToolTip(PlainToolTip(record.webpageName));
 }
 

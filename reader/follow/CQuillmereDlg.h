@@ -3,6 +3,7 @@
 #include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/model/NewPageQueue.h"
 #include "store/Catalogue.h"
+#include "store/ThreadDatabase.h"
 
 #include "skin/CSkinChildDialog.h"
 #include <QPointer>
@@ -123,7 +124,8 @@ private:
     ReadingWindows* windows_;
     ReaderState& state_;
     void SetProgress(int row, const QList<int>& pages, int pageCount);
-    void SetUnread(int row, const FollowRecord& record);
+    // With an overview of the thread file just read, counts from its position and read end.
+    void SetUnread(int row, const FollowRecord& record, const ThreadOverview* overview = nullptr);
 
     QTableWidget* list_ = nullptr;
     QPushButton* addButton_ = nullptr;
