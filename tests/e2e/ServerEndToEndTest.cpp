@@ -3,30 +3,31 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "server/engine/FollowWorkflow.h"
+#include "server/fetch/FetchThreads.h"
 #include "server/parse/CParseTianyaFocus.h"
 #include "server/parse/PageDocumentBuilder.h"
 #include "store/Catalogue.h"
 #include "store/DbAccess.h"
 #include "store/ThreadDatabase.h"
-#include "tests/e2e/StandInReader.h"
-#include "tests/e2e/TestProcesses.h"
+#include "tests/e2e/ServerFixture.h"
 #include "tests/support/PageRange.h"
-#include "tests/support/ServerLog.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <iostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -45,53 +46,8 @@ struct ForumThread {
     QString title;
 };
 
-class ServerEndToEnd : public ::testing::Test {
+class ServerEndToEnd : public ServerFixture {
 protected:
-    void SetUp() override {
-        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")),
-                                                   forumFlags());
-        ASSERT_TRUE(forum->Ready());
-        ReloadHosts();
-    }
-
-    // Flags of the sample forum for the tests of a fixture.
-    virtual QStringList forumFlags() const { return {}; }
-
-    // A failed test shows the end of the server's log, which says what the server did.
-    void TearDown() override {
-        if (!HasFailure() || !reader || !server || !server->Running())
-            return;
-        const QStringList lines = serverLog().text.split(QLatin1Char('\n'));
-        std::cerr << "--- end of the server's log\n";
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 60); i < lines.size(); ++i)
-            std::cerr << lines[i].toStdString() << '\n';
-    }
-
-    // The server's log as it writes it on the reader's request; a check of what it lacks
-    // asserts `complete` first.
-    ServerLog serverLog() {
-        return RequestServerLog(home.Path(), [&] { reader->Send(MakeSmall(CDTWriteLog)); });
-    }
-
-    // Starts the server once the stand-in reader listens, as the reader does it; a guard
-    // interval other than 0 replaces the guard's five minutes.
-    void startServer(const QStringList& iniLines = {}, int guardIntervalMs = 0) {
-        for (const QString& line : iniLines) {
-            const QStringList parts = line.split(QLatin1Char('/'));
-            IniFile(home.File(QStringLiteral("Quillmere.ini")))
-                .WriteText(parts[0], parts[1], parts[2]);
-        }
-        reader = std::make_unique<StandInReader>();
-        ASSERT_TRUE(reader->Listening());
-        if (guardIntervalMs > 0)
-            qputenv("QUILLMERE_GUARD_INTERVAL_MS", QByteArray::number(guardIntervalMs));
-        server = std::make_unique<ServerProcess>(home.Path());
-        const bool started = server->Start();
-        qunsetenv("QUILLMERE_GUARD_INTERVAL_MS");
-        ASSERT_TRUE(started);
-        ASSERT_NE(reader->WaitFor(CDTSvrRun, 20000), nullptr);
-    }
-
     // The start-up thread reads the follow list once the version check is done, and refreshes
     // every follow it finds; a thread followed before that is walked a second time. Tests that
     // count reports wait for it first: the front page it queues arrives after the list is read.
@@ -137,24 +93,6 @@ protected:
         QString address = t.firstPage;
         address.replace(QStringLiteral("-1.shtml"), QStringLiteral("-%1.shtml").arg(page));
         return address;
-    }
-
-    // The follow answer for a follow request, its message and follow number.
-    const StandInReader::Received* follow(const QString& address, const QString& label,
-                                          qsizetype* from, int timeoutMs = 30000) {
-        *from = reader->All().size();
-        reader->Follow(address, label);
-        return reader->WaitFor(CDTAddFocusWebpage, timeoutMs, {}, *from);
-    }
-
-    static QString answerText(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).message.Get();
-    }
-    static int answerResult(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).result.Get();
-    }
-    static int answerFollow(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).focusPageNo.Get();
     }
 
     // Page numbers reported by CDTNewGetWebpage for a follow, with how often each came.
@@ -224,11 +162,6 @@ protected:
         }
         return row;
     }
-
-    TempHome home;
-    std::unique_ptr<DemoForumProcess> forum;
-    std::unique_ptr<StandInReader> reader;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(ServerEndToEnd, FollowsAShortThreadCompletely) {
@@ -686,13 +619,123 @@ TEST_F(ServerEndToEnd, ReplyToAnUnknownFollowGetsNoAnswer) {
     EXPECT_EQ(Reply(*reader, 999, QStringLiteral("无人回复"), 3000), nullptr);
 }
 
+// The fetch threads start in their order, with the pause between the page loaders and the
+// navigating loader, but the server announces itself without waiting for them.
+TEST_F(ServerEndToEnd, AnnouncesItselfWhileTheFetchThreadsStartInTheirOrder) {
+    startServer();
+    waitForStartupRefresh();
+    const ServerLog log = serverLog();
+    ASSERT_TRUE(log.complete);
+    const QStringList lines = log.text.split(QLatin1Char('\n'));
+    auto linesOf = [&](const QString& part, const QString& also = {}) {
+        QList<qsizetype> at;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(part) && lines[i].contains(also))
+                at.append(i);
+        return at;
+    };
+    const QString begin = QStringLiteral("begin!");
+    const QList<qsizetype> running = linesOf(QStringLiteral("SendData = CDTSvrRun"));
+    const QList<qsizetype> loaders = linesOf(QStringLiteral("BeginGetWebpageBase "), begin);
+    const QList<qsizetype> navigating = linesOf(QStringLiteral("BeginGetWebpageEx "), begin);
+    const QList<qsizetype> direct = linesOf(QStringLiteral("BeginGetWebpageDirect "), begin);
+    ASSERT_EQ(running.size(), 1);
+    ASSERT_EQ(loaders.size(), kPageLoaderThreads);
+    ASSERT_EQ(navigating.size(), 1);
+    ASSERT_EQ(direct.size(), kDirectFetchThreads);
+    EXPECT_LT(running[0], navigating[0]) << "announced only after the pause";
+    EXPECT_LT(loaders.last(), navigating[0]);
+    EXPECT_LT(navigating[0], direct.first());
+}
+
+// The browser helpers the server runs: its children that are the helper program.
+QList<qint64> BrowserHelpers(qint64 serverPid) {
+    QList<qint64> helpers;
+    for (qint64 pid : ChildProcesses(serverPid))
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                .symLinkTarget()
+                .endsWith(QStringLiteral("/QuillmereBrowser")))
+            helpers.append(pid);
+    return helpers;
+}
+
+// Sets the browser helper's idle time for the servers started while it lives.
+class BrowserIdleTime {
+public:
+    explicit BrowserIdleTime(int ms) {
+        qputenv("QUILLMERE_BROWSER_IDLE_MS", QByteArray::number(ms));
+    }
+    ~BrowserIdleTime() { qunsetenv("QUILLMERE_BROWSER_IDLE_MS"); }
+};
+
+// The server maps no web engine and runs no process of it until a page needs a live browser;
+// a login starts the helper, which ends once it has been unused for its idle time.
+TEST_F(ServerEndToEnd, TheBrowserHelperStartsOnTheFirstLoginAndEndsWhenUnused) {
+    {
+        const BrowserIdleTime idle(1500);
+        startServer();
+    }
+    waitForStartupRefresh();
+    // The navigating loader runs and the start-up work is done, yet nothing was started.
+    const ServerLog before = serverLog();
+    ASSERT_TRUE(before.complete);
+    ASSERT_TRUE(
+        before.text.contains(QRegularExpression(QStringLiteral("BeginGetWebpageEx.*begin!"))));
+    EXPECT_EQ(DescendantProcesses(server->Pid()), QList<qint64>());
+    EXPECT_FALSE(before.text.contains(QStringLiteral("Browser helper started")));
+
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).message.Get(), QStringLiteral("登录成功！"));
+    const QRegularExpression started(QStringLiteral("Browser helper started: (\\d+)"));
+    const QRegularExpressionMatch match = started.match(serverLog().text);
+    ASSERT_TRUE(match.hasMatch());
+    const qint64 helper = match.captured(1).toLongLong();
+
+    // Unused for its idle time, the helper ends with everything the engine started.
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(helper); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return DescendantProcesses(server->Pid()).isEmpty(); }, 30000));
+    EXPECT_TRUE(serverLog().text.contains(QStringLiteral("Browser helper ended")));
+
+    // The next page that needs it starts it again; the login kept in the profile holds.
+    const ForumThread t = thread(1004);
+    const FollowRecord row = followThread(t);
+    ASSERT_FALSE(row.dbFileName.isEmpty());
+    const auto* replied = Reply(*reader, row.focusPageNo, QStringLiteral("空闲之后的回复"), 60000);
+    ASSERT_NE(replied, nullptr);
+    EXPECT_EQ(FromLarge<ReplyAnswer>(replied->record).result.Get(), 1);
+}
+
+TEST_F(ServerEndToEnd, ALoginWorksWhenTheBrowserHelperDiedInBetween) {
+    startServer();
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    const QList<qint64> first = BrowserHelpers(server->Pid());
+    ASSERT_EQ(first.size(), 1);
+
+    ::kill(static_cast<pid_t>(first[0]), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return BrowserHelpers(server->Pid()).isEmpty(); }, 30000));
+
+    login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).message.Get(), QStringLiteral("登录成功！"));
+    const QList<qint64> second = BrowserHelpers(server->Pid());
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second[0], first[0]);
+}
+
 TEST_F(ServerEndToEnd, ServerEndsWhenTheReaderGoesAndLeavesNoProcessBehind) {
     startServer();
-    // The web engine's helper processes are up once the navigating loader runs.
+    // A login brings the browser helper up, with the web engine's processes under it.
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
     QList<qint64> helpers;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            helpers = ChildProcesses(server->Pid());
+            helpers = DescendantProcesses(server->Pid());
             return !helpers.isEmpty();
         },
         60000))
