@@ -703,6 +703,9 @@ bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
                              sqlite3_column_int(query.get(), 2), text(query, 3), text(query, 4)};
         }
     }
+    // A thread never read needs nothing more.
+    if (!overview.hasPosition)
+        return true;
     {
         // As in ReadReadEnd: a file written before the table existed has no end.
         SqliteStatement query;
@@ -714,8 +717,6 @@ bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
                 ThreadPost{sqlite3_column_int(query.get(), 0), text(query, 1), text(query, 2), {}};
         }
     }
-    if (!overview.hasPosition)
-        return true;
     {
         const int fromPage =
             overview.hasReadEnd ? overview.readEnd.pageNo : overview.position.pageNo;

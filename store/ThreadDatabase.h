@@ -103,11 +103,11 @@ bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const
 bool ReadReadEnd(const QString& dbFile, ThreadPost& post);
 
 // What a list of followed threads shows of one, read in a single access to its file (one
-// lock, one open): the stored page numbers (ascending), and the reading position and the
-// read end where they are saved. For a thread read before, also what its unread posts are
-// counted from: the keys of the posts stored from the page the reading stopped on (the read
-// end's, else the position's), as `ReadPostKeysFromDB` gives them, and the people and word
-// lists by their number (as `ReadSomeBodyList` gives them).
+// lock, one open): the stored page numbers (ascending) and the reading position where one is
+// saved. For a thread read before (one with a position), also its read end if saved, and
+// what its unread posts are counted from: the keys of the posts stored from the page the
+// reading stopped on (the read end's, else the position's), as `ReadPostKeysFromDB` gives
+// them, and the people and word lists by their number (as `ReadSomeBodyList` gives them).
 struct ThreadOverview {
     QList<int> pages;
     bool hasPosition = false;

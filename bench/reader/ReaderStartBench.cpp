@@ -3,7 +3,7 @@
 // the launch to the first frame of the main window (the reader measures it against the launch time
 // passed in QUILLMERE_LAUNCH_MS) and from the launch to the process's exit. Offscreen; no server.
 //   bench_reader_start [runs] [reader program, default the Quillmere beside this one]
-//   bench_reader_start --make-home DIR      only makes the home of 200 follows in DIR
+//   bench_reader_start --make-home DIR [read]   only makes the home of 200 follows in DIR
 // QUILLMERE_START_TIMES=1 in the environment passes the reader's stage times through.
 #include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
@@ -64,10 +64,11 @@ bool MakeHome(const QString& home, int follows, bool read = false) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--make-home") == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], "--make-home") == 0) {
         // Only the home of 200 follows, kept, for profiling the start by hand.
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
-        return MakeHome(QString::fromLocal8Bit(argv[2]), 200) ? 0 : 1;
+        const bool read = argc > 3 && std::strcmp(argv[3], "read") == 0;
+        return MakeHome(QString::fromLocal8Bit(argv[2]), 200, read) ? 0 : 1;
     }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString reader =
