@@ -13,6 +13,7 @@
 #include "reader/StartupClock.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/ui/ReaderLook.h"
+#include "reader/view/WebEngineStartup.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -111,7 +112,9 @@ int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
     clock.Mark("single-instance");
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    WebEngineStartup::ChooseSceneBackend();
     clock.Mark("application");
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
     PrepareHome();
