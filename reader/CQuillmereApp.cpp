@@ -11,12 +11,16 @@
 #include "reader/ServerLauncher.h"
 #include "reader/SoftUpdate.h"
 #include "reader/follow/CQuillmereDlg.h"
+#include "reader/notices/DesktopNotifier.h"
+#include "reader/notices/ReaderTray.h"
+#include "reader/notices/UpdateNotices.h"
 #include "reader/ui/ReaderLook.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,8 +59,15 @@ void CQuillmereApp::PrepareHome() {
 int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
                                  const QElapsedTimer* reportShownSince) {
     CMainDlg window(&runtime.Link(), &runtime.Follows(), &runtime.Windows(), runtime.State());
+    ReaderTray tray(&window, QSystemTrayIcon::isSystemTrayAvailable());
+    window.SetTray(&tray);
     window.Initialise();
     window.show();
+    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    UpdateNotices notices(runtime.Link(), runtime.Watch(), notifier, &tray,
+                          [&window](int followNo, int page) {
+                              window.FollowList()->OpenReadingWindowAtPage(followNo, page);
+                          });
     if (reportShownSince) {
         // Measures start-up: the time until the first frame of the window has been drawn.
         QTimer::singleShot(0, &window, [&] {
@@ -64,11 +75,11 @@ int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
                         static_cast<long long>(reportShownSince->elapsed()),
                         window.FollowList() ? window.FollowList()->FollowCount() : 0);
             std::fflush(stdout);
-            window.close();
+            window.Quit();
         });
     }
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
+    QObject::connect(&termination, &TerminationSignals::Requested, &window, &CMainDlg::Quit);
     return app.exec();
 }
 
@@ -85,6 +96,10 @@ int CQuillmereApp::Run(int argc, char** argv) {
     PrepareHome();
 
     ReaderRuntime runtime;
+    // What is stored before the server starts is not news.
+    runtime.Watch().SetEnabled(
+        ReadSettingInt(QStringLiteral("Base"), QStringLiteral("UpdateNotice"), 1) != 0);
+    runtime.Watch().Start();
     // The reader listens before the server starts, so the server's first record finds it.
     runtime.Link().Start(&CQuillmereApp::StartServer);
     if (!quitWhenShown)

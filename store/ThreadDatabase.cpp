@@ -669,6 +669,27 @@ bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
     return true;
 }
 
+bool SaveNoticeSwitch(const QString& dbFile, bool on) {
+    return Execute(dbFile, FormatSql("begin; create table if not exists Notice( Enabled Integer "
+                                     "not null ); delete from Notice; insert into Notice values( "
+                                     "%d ); commit;",
+                                     {on ? 1 : 0}));
+}
+
+bool ReadNoticeSwitch(const QString& dbFile, bool& on) {
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return false;
+    SqliteStatement query;
+    if (sqlite3_prepare_v2(session.db(), "select Enabled from Notice;", -1, query.out(), nullptr) !=
+            SQLITE_OK ||
+        !query.get() || sqlite3_step(query.get()) != SQLITE_ROW)
+        return false;
+    on = sqlite3_column_int(query.get(), 0) != 0;
+    return true;
+}
+
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo) {
     const int list = NormalisedList(listNo);
     if (!Execute(dbFile, FormatSql("delete from somebody where nStyle = %d;", {list})))

@@ -100,6 +100,10 @@ bool ReadViewPosition(const QString& dbFile, ViewPosition& position);
 // written before it existed read as having no such post (false).
 bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time);
 bool ReadReadEnd(const QString& dbFile, ThreadPost& post);
+// The follow's own "更新提醒" switch, once the user has set it; kept in a table of the reader's
+// own like the read end, so a file that never had it reads as not set (false).
+bool SaveNoticeSwitch(const QString& dbFile, bool on);
+bool ReadNoticeSwitch(const QString& dbFile, bool& on);
 // Replaces one filter list (2 show only, 3 highlight, 4 hide, 5 words; 3 is kept as 2).
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo);
 bool ReadSomeBodyList(const QString& dbFile, int listNo, QStringList& entries);

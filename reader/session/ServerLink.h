@@ -93,6 +93,8 @@ signals:
     void pictureStored(const PictureStoredInfo& info);
     void softwareUpdateOffered(const SoftVersionInfo& info);
     void hotRecommendArrived(const QList<HotRecommendItem>& items);
+    // The reader asked for pages of a follow (a range, a chosen page, later or earlier pages).
+    void pagesAsked(int followNo);
 
 private:
     CommandChannel& channel_;

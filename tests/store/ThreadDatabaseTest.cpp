@@ -452,6 +452,23 @@ TEST_F(ThreadDatabaseTest, TheReadEndIsOneRowAndAFileWithoutItHasNoneQuietly) {
     EXPECT_EQ(end.time, QStringLiteral("2021-05-06 07:08:09"));
 }
 
+TEST_F(ThreadDatabaseTest, TheNoticeSwitchIsUnsetInOldFilesAndKeepsTheLastChoice) {
+    bool on = true;
+    ClearLog();
+    EXPECT_FALSE(ReadNoticeSwitch(db, on)); // a file as the server makes it
+    EXPECT_TRUE(LogLinesContaining(QStringLiteral("Notice")).isEmpty());
+    ASSERT_TRUE(SaveNoticeSwitch(db, false));
+    ASSERT_TRUE(ReadNoticeSwitch(db, on));
+    EXPECT_FALSE(on);
+    ASSERT_TRUE(SaveNoticeSwitch(db, true));
+    ASSERT_TRUE(ReadNoticeSwitch(db, on));
+    EXPECT_TRUE(on);
+    EXPECT_EQ(Count("Notice"), 1);
+    // The server's tables are untouched by it.
+    ViewPosition position;
+    EXPECT_FALSE(ReadViewPosition(db, position));
+}
+
 TEST_F(ThreadDatabaseTest, TheHighlightListIsTheShowOnlyList) {
     ASSERT_TRUE(SaveSomeBodyList(db, {"shown", "also shown"}, 2));
     ASSERT_TRUE(SaveSomeBodyList(db, {"hidden'one"}, 4));
