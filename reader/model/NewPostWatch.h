@@ -70,6 +70,8 @@ public:
 
     // True once a follow's first walk is over, so its new posts can make a notice.
     bool Settled(int followNo) const;
+    // True while stored pages wait for the end of their pass.
+    bool Pending() const { return !dirty_.isEmpty(); }
 
 signals:
     // At most one per pass.
