@@ -6,10 +6,7 @@
 #include "server/parse/engines/EngineAddress.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
-#include "tests/e2e/StandInReader.h"
-#include "tests/e2e/TestProcesses.h"
-#include "tests/support/ServerLog.h"
-#include "tests/support/TempHome.h"
+#include "tests/e2e/ServerFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Wait.h"
 
@@ -26,74 +23,14 @@
 
 namespace {
 
-struct ForumPost {
-    int page = 0;
-    QString author;
-    QString time;
-    QString content;
-};
-
-QList<ForumPost> postsOf(const QJsonArray& array) {
-    QList<ForumPost> posts;
-    for (const QJsonValue& value : array) {
-        const QJsonObject p = value.toObject();
-        posts.append({p.value(QStringLiteral("page")).toInt(),
-                      p.value(QStringLiteral("author")).toString(),
-                      p.value(QStringLiteral("time")).toString(),
-                      p.value(QStringLiteral("content")).toString()});
-    }
-    return posts;
-}
-
-class EngineEndToEnd : public ::testing::Test {
+class EngineEndToEnd : public ServerFixture {
 protected:
     void SetUp() override {
-        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")),
-                                                   forumFlags());
-        ASSERT_TRUE(forum->Ready());
-        ReloadHosts();
-        reader = std::make_unique<StandInReader>();
-        ASSERT_TRUE(reader->Listening());
+        ServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // A short guard interval stands in for the five minutes of the refresh.
-        qputenv("QUILLMERE_GUARD_INTERVAL_MS", "1500");
-        server = std::make_unique<ServerProcess>(home.Path());
-        const bool started = server->Start();
-        qunsetenv("QUILLMERE_GUARD_INTERVAL_MS");
-        ASSERT_TRUE(started);
-        ASSERT_NE(reader->WaitFor(CDTSvrRun, 20000), nullptr);
-    }
-
-    // Flags of the sample forum for the tests of a fixture.
-    virtual QStringList forumFlags() const { return {}; }
-
-    void TearDown() override {
-        if (!HasFailure() || !reader || !server)
-            return;
-        if (!server->Running()) {
-            std::cerr << "--- the server is not running\n";
-            return;
-        }
-        const ServerLog log =
-            RequestServerLog(home.Path(), [&] { reader->Send(MakeSmall(CDTWriteLog)); });
-        const QStringList lines = log.text.split(QLatin1Char('\n'));
-        std::cerr << "--- end of the server's log\n";
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i)
-            std::cerr << lines[i].toStdString() << '\n';
-    }
-
-    const StandInReader::Received* follow(const QString& address) {
-        const qsizetype from = reader->All().size();
-        reader->Follow(address, {});
-        return reader->WaitFor(CDTAddFocusWebpage, 30000, {}, from);
-    }
-    static int answerResult(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).result.Get();
-    }
-    static QString answerText(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).message.Get();
-    }
-    static int answerFollow(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).focusPageNo.Get();
+        startServer({}, 1500);
     }
 
     // The thread file's posts, once it holds `count` of them.
@@ -131,7 +68,7 @@ protected:
         for (const QJsonValue& screen : screens) {
             if (screen.toObject().value(QStringLiteral("result")).toInt() != 1)
                 break;
-            posts += postsOf(screen.toObject().value(QStringLiteral("posts")).toArray());
+            posts += ForumPostsOf(screen.toObject().value(QStringLiteral("posts")).toArray());
         }
         return posts;
     }
@@ -153,11 +90,6 @@ protected:
             posts.append({row.pageNo, row.author, row.time, row.content.trimmed()});
         return posts;
     }
-
-    TempHome home;
-    std::unique_ptr<DemoForumProcess> forum;
-    std::unique_ptr<StandInReader> reader;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
@@ -188,7 +120,7 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         EXPECT_EQ(row.webpageName, thread.value(QStringLiteral("title")).toString()) << label;
 
         // Stored exactly as the forum served it, and read so by the terminal tool.
-        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        const QList<ForumPost> want = ForumPostsOf(thread.value(QStringLiteral("posts")).toArray());
         expectSame(fromThreadFile(storedPosts(row.dbFileName, pages, want.size())), want, label);
         expectSame(readWithCli(row.focusPageNo), want, label + " cli");
 
@@ -224,7 +156,8 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         // The thread grows; the guard's refresh adds exactly the new posts.
         forum->Control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
         const QJsonObject grown = forum->ThreadPosts(c.id);
-        const QList<ForumPost> wantGrown = postsOf(grown.value(QStringLiteral("posts")).toArray());
+        const QList<ForumPost> wantGrown =
+            ForumPostsOf(grown.value(QStringLiteral("posts")).toArray());
         ASSERT_EQ(wantGrown.size(), want.size() + 3) << label;
         const int grownPages = grown.value(QStringLiteral("pages")).toInt();
         expectSame(fromThreadFile(storedPosts(row.dbFileName, grownPages, wantGrown.size())),
@@ -239,7 +172,8 @@ TEST_F(EngineEndToEnd, EachEngineIsFollowedReadAndRefreshedExactly) {
         }
         const int newPages = paged.value(QStringLiteral("pages")).toInt();
         ASSERT_EQ(newPages, grownPages + 1) << label;
-        const QList<ForumPost> wantPaged = postsOf(paged.value(QStringLiteral("posts")).toArray());
+        const QList<ForumPost> wantPaged =
+            ForumPostsOf(paged.value(QStringLiteral("posts")).toArray());
         expectSame(fromThreadFile(storedPosts(row.dbFileName, newPages, wantPaged.size())),
                    wantPaged, label + " new page");
     }
@@ -326,7 +260,7 @@ TEST_F(FaultyEngineEndToEnd, EveryPostIsStoredDespiteFailedRequests) {
         ASSERT_EQ(answerResult(answer), 1) << id << " " << answerText(answer).toStdString();
         FollowRecord row;
         ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << id;
-        const QList<ForumPost> want = postsOf(thread.value(QStringLiteral("posts")).toArray());
+        const QList<ForumPost> want = ForumPostsOf(thread.value(QStringLiteral("posts")).toArray());
         const int pages = thread.value(QStringLiteral("pages")).toInt();
         expectSame(fromThreadFile(storedPosts(row.dbFileName, pages, want.size())), want,
                    std::to_string(id));

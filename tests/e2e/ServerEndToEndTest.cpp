@@ -8,11 +8,8 @@
 #include "store/Catalogue.h"
 #include "store/DbAccess.h"
 #include "store/ThreadDatabase.h"
-#include "tests/e2e/StandInReader.h"
-#include "tests/e2e/TestProcesses.h"
+#include "tests/e2e/ServerFixture.h"
 #include "tests/support/PageRange.h"
-#include "tests/support/ServerLog.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QDeadlineTimer>
@@ -45,53 +42,8 @@ struct ForumThread {
     QString title;
 };
 
-class ServerEndToEnd : public ::testing::Test {
+class ServerEndToEnd : public ServerFixture {
 protected:
-    void SetUp() override {
-        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")),
-                                                   forumFlags());
-        ASSERT_TRUE(forum->Ready());
-        ReloadHosts();
-    }
-
-    // Flags of the sample forum for the tests of a fixture.
-    virtual QStringList forumFlags() const { return {}; }
-
-    // A failed test shows the end of the server's log, which says what the server did.
-    void TearDown() override {
-        if (!HasFailure() || !reader || !server || !server->Running())
-            return;
-        const QStringList lines = serverLog().text.split(QLatin1Char('\n'));
-        std::cerr << "--- end of the server's log\n";
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 60); i < lines.size(); ++i)
-            std::cerr << lines[i].toStdString() << '\n';
-    }
-
-    // The server's log as it writes it on the reader's request; a check of what it lacks
-    // asserts `complete` first.
-    ServerLog serverLog() {
-        return RequestServerLog(home.Path(), [&] { reader->Send(MakeSmall(CDTWriteLog)); });
-    }
-
-    // Starts the server once the stand-in reader listens, as the reader does it; a guard
-    // interval other than 0 replaces the guard's five minutes.
-    void startServer(const QStringList& iniLines = {}, int guardIntervalMs = 0) {
-        for (const QString& line : iniLines) {
-            const QStringList parts = line.split(QLatin1Char('/'));
-            IniFile(home.File(QStringLiteral("Quillmere.ini")))
-                .WriteText(parts[0], parts[1], parts[2]);
-        }
-        reader = std::make_unique<StandInReader>();
-        ASSERT_TRUE(reader->Listening());
-        if (guardIntervalMs > 0)
-            qputenv("QUILLMERE_GUARD_INTERVAL_MS", QByteArray::number(guardIntervalMs));
-        server = std::make_unique<ServerProcess>(home.Path());
-        const bool started = server->Start();
-        qunsetenv("QUILLMERE_GUARD_INTERVAL_MS");
-        ASSERT_TRUE(started);
-        ASSERT_NE(reader->WaitFor(CDTSvrRun, 20000), nullptr);
-    }
-
     // The start-up thread reads the follow list once the version check is done, and refreshes
     // every follow it finds; a thread followed before that is walked a second time. Tests that
     // count reports wait for it first: the front page it queues arrives after the list is read.
@@ -137,24 +89,6 @@ protected:
         QString address = t.firstPage;
         address.replace(QStringLiteral("-1.shtml"), QStringLiteral("-%1.shtml").arg(page));
         return address;
-    }
-
-    // The follow answer for a follow request, its message and follow number.
-    const StandInReader::Received* follow(const QString& address, const QString& label,
-                                          qsizetype* from, int timeoutMs = 30000) {
-        *from = reader->All().size();
-        reader->Follow(address, label);
-        return reader->WaitFor(CDTAddFocusWebpage, timeoutMs, {}, *from);
-    }
-
-    static QString answerText(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).message.Get();
-    }
-    static int answerResult(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).result.Get();
-    }
-    static int answerFollow(const StandInReader::Received* r) {
-        return FromLarge<AddFocusAnswer>(r->record).focusPageNo.Get();
     }
 
     // Page numbers reported by CDTNewGetWebpage for a follow, with how often each came.
@@ -224,11 +158,6 @@ protected:
         }
         return row;
     }
-
-    TempHome home;
-    std::unique_ptr<DemoForumProcess> forum;
-    std::unique_ptr<StandInReader> reader;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(ServerEndToEnd, FollowsAShortThreadCompletely) {

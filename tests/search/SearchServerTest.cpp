@@ -5,9 +5,7 @@
 #include "search/SearchIndex.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
-#include "tests/e2e/StandInReader.h"
-#include "tests/e2e/TestProcesses.h"
-#include "tests/support/TempHome.h"
+#include "tests/e2e/ServerFixture.h"
 #include "tests/support/Wait.h"
 
 #include <QFile>
@@ -20,27 +18,17 @@
 
 namespace {
 
-struct ForumPost {
-    int page = 0;
-    QString author;
-    QString time;
-    QString content;
-};
-
-class SearchServerTest : public ::testing::Test {
+class SearchServerTest : public ServerFixture {
 protected:
     void SetUp() override {
-        forum = std::make_unique<DemoForumProcess>(home.File(QStringLiteral("Quillmere.ini")),
-                                                   QStringList{});
-        ASSERT_TRUE(forum->Ready());
-        reader = std::make_unique<StandInReader>();
-        ASSERT_TRUE(reader->Listening());
-        server = std::make_unique<ServerProcess>(home.Path());
-        ASSERT_TRUE(server->Start());
-        ASSERT_NE(reader->WaitFor(CDTSvrRun, 20000), nullptr);
+        ServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        startServer();
     }
 
     void TearDown() override {
+        ServerFixture::TearDown();
         if (reader && server && server->Running()) {
             reader->Send(MakeSmall(CDTAppExit));
             server->WaitForEnd(20000);
@@ -48,29 +36,18 @@ protected:
     }
 
     QList<ForumPost> forumPosts(int id) const {
-        QList<ForumPost> posts;
-        for (const auto& value : forum->ThreadPosts(id).value(QStringLiteral("posts")).toArray()) {
-            const QJsonObject p = value.toObject();
-            posts.append({p.value(QStringLiteral("page")).toInt(),
-                          p.value(QStringLiteral("author")).toString(),
-                          p.value(QStringLiteral("time")).toString(),
-                          p.value(QStringLiteral("content")).toString()});
-        }
-        return posts;
+        return ForumPostsOf(forum->ThreadPosts(id).value(QStringLiteral("posts")).toArray());
     }
 
     // Follows a thread and waits until every page is stored.
     FollowRecord followAll(int id) {
         const QJsonObject info = forum->ThreadPosts(id);
         const int pages = info.value(QStringLiteral("pages")).toInt();
-        const qsizetype from = reader->All().size();
-        reader->Follow(info.value(QStringLiteral("firstPage")).toString());
-        const auto* answer = reader->WaitFor(CDTAddFocusWebpage, 30000, {}, from);
+        const auto* answer = follow(info.value(QStringLiteral("firstPage")).toString());
         FollowRecord row;
         if (!answer)
             return row;
-        EXPECT_TRUE(
-            ReadFollowedThread(FromLarge<AddFocusAnswer>(answer->record).focusPageNo.Get(), row));
+        EXPECT_TRUE(ReadFollowedThread(answerFollow(answer), row));
         EXPECT_TRUE(waitForPages(row, pages));
         return row;
     }
@@ -121,11 +98,6 @@ protected:
         list.sort();
         return list;
     }
-
-    TempHome home;
-    std::unique_ptr<DemoForumProcess> forum;
-    std::unique_ptr<StandInReader> reader;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(SearchServerTest, PagesTheServerStoresAreFoundAtOnce) {
