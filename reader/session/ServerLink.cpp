@@ -198,7 +198,6 @@ void ServerLink::ReadWebpage(int followNo) {
 
 void ServerLink::ReadPageRange(int followNo, int firstPage, int lastPage) {
     channel_.QueueSmall(MakeSmall(CDTReadPageNoRang, followNo, firstPage, lastPage));
-    emit pagesAsked(followNo);
 }
 
 void ServerLink::Refresh(int followNo) {

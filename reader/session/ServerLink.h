@@ -93,7 +93,8 @@ signals:
     void pictureStored(const PictureStoredInfo& info);
     void softwareUpdateOffered(const SoftVersionInfo& info);
     void hotRecommendArrived(const QList<HotRecommendItem>& items);
-    // The reader asked for pages of a follow (a range, a chosen page, later or earlier pages).
+    // The reader asked the server to store pages of a follow (a chosen page, later or earlier
+    // pages); the answer is `chosenPageFetched`, `laterPagesStored` or `earlierPagesStored`.
     void pagesAsked(int followNo);
 
 private:
