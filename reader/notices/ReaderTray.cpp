@@ -42,6 +42,13 @@ void ReaderTray::ShowMainWindow() {
 bool ReaderTray::ShowMessage(const QString& title, const QString& body) {
     if (!available_ || !QSystemTrayIcon::supportsMessages())
         return false;
-    icon_.showMessage(title, body, window_ ? window_->windowIcon() : QIcon());
+    // The balloon's labels may guess rich text from what they are given; forum text is data.
+    icon_.showMessage(Defanged(title), Defanged(body), window_ ? window_->windowIcon() : QIcon());
     return true;
+}
+
+QString ReaderTray::Defanged(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1Char('<'), QStringLiteral("<\u200B"));
+    return plain;
 }

@@ -28,6 +28,9 @@ public:
     void ShowMainWindow();
     // The tray's balloon message with plain text; false without a tray.
     bool ShowMessage(const QString& title, const QString& body);
+    // Text that no label takes for markup, looking the same: each "<" is followed by a
+    // zero-width space, so nothing in it reads as a tag.
+    static QString Defanged(const QString& text);
 
 signals:
     void messageClicked();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,20 @@ TEST_F(TrayTest, TheTooltipCountsTheFollowListsUnreadPosts) {
     EXPECT_EQ(tray->ToolTip(), QStringLiteral("Quillmere - 2条未读"));
     tray->SetUnread(0);
     EXPECT_EQ(tray->ToolTip(), QStringLiteral("Quillmere"));
+}
+
+TEST(TrayMessage, ForumTextIsNeverTakenForMarkup) {
+    for (const QString& text :
+         {QStringLiteral("<b>粗体</b>"), QStringLiteral("<img src=\"/etc/passwd\">"),
+          QStringLiteral("  <a href='x'>链接</a>\n第二行"), QStringLiteral("<!DOCTYPE html>"),
+          QStringLiteral("<p/>")}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(Qt::mightBeRichText(text));
+        const QString shown = ReaderTray::Defanged(text);
+        EXPECT_FALSE(Qt::mightBeRichText(shown));
+        EXPECT_EQ(QString(shown).remove(QChar(0x200B)), text);
+    }
+    EXPECT_EQ(ReaderTray::Defanged(QStringLiteral("a & b")), QStringLiteral("a & b"));
 }
 
 TEST_F(TrayTest, ItsMenuBringsTheWindowBackAndQuits) {
