@@ -341,6 +341,8 @@ void CQuillmereDlg::DeleteFollowAt(int row) {
     if (windows_->Close(followNo))
         destroyTimer_.start();
     MarkFollowDeleted(followNo);
+    // The server walks it until the next start; the user asked to hear no more of it.
+    SetNoticesOn(followNo, false);
     state_.helpTips.Lower(HelpTips::DelMyFocus);
     search_->Synchronise();
 }

@@ -286,6 +286,10 @@ TEST_F(FollowList, NoticeSwitchShowsTheFirstSelectedAndSwitchesEverySelected) {
     bool on = false;
     ASSERT_TRUE(ReadNoticeSwitch(record.dbFileName, on));
     EXPECT_TRUE(on);
+
+    // A deleted follow stays walked until the next start, but tells of nothing more.
+    list->DeleteFollow(temporary);
+    EXPECT_FALSE(CQuillmereDlg::NoticesOn(temporary));
 }
 
 TEST_F(FollowList, AModelThatOpensAddsItsRowOnce) {
