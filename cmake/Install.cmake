@@ -1,6 +1,7 @@
 # cmake --install build --prefix PREFIX:
 #   bin/                        the reader and the terminal tool
 #   libexec/quillmere/          the programs the reader starts (server, crash notice, updater)
+#                               and the server's browser helper
 #   share/quillmere/            the delivered files the programs copy into a new home
 #   share/applications/         the desktop entry
 #   share/icons/hicolor/*/apps/ the program's icon
@@ -16,7 +17,7 @@ foreach(program Quillmere quillmere-cli)
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
 endforeach()
-foreach(program QuillmereServer QuillmereCrashNotice UpdateSoft)
+foreach(program QuillmereServer QuillmereBrowser QuillmereCrashNotice UpdateSoft)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${quillmere_helpers_dir})
     endif()
@@ -33,11 +34,12 @@ foreach(size 16 24 32 48 64 128 256)
             RENAME quillmere.png)
 endforeach()
 
-# The desktop entry names the reader by its full path under the prefix given at install time.
+# The desktop entry names the reader by its full path under the prefix given at install time
+# (file(INSTALL) adds DESTDIR itself, as cpack's staging uses it).
 install(CODE "
     set(QUILLMERE_READER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Quillmere\")
     configure_file(\"${CMAKE_SOURCE_DIR}/tools/install/quillmere.desktop.in\"
                    \"${CMAKE_BINARY_DIR}/install/quillmere.desktop\" @ONLY)
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
          TYPE FILE FILES \"${CMAKE_BINARY_DIR}/install/quillmere.desktop\")
 ")

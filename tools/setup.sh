@@ -10,6 +10,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk clang-format python3 epubcheck desktop-file-utils dbus-daemon
+    dpkg-dev lintian appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -180,16 +180,31 @@ bool ReadingModel::BackwardRun(int lastPage, Run& run) const {
     return true;
 }
 
-bool ReadingModel::ReadRun(const Run& run, QList<ReadingPost>& posts) const {
-    QList<ThreadPost> stored;
+ReadingModel::RunRead ReadingModel::ReadRun(bool forward, int page, Run& run,
+                                            QList<ReadingPost>& posts) const {
     posts.clear();
+    if (!(forward ? ForwardRun(page, run) : BackwardRun(page, run)))
+        return RunRead::NoMore;
+    QList<ThreadPost> stored;
     if (!ReadWebpageFromDB(dbFile_, run.first, run.last, stored))
-        return false;
+        return RunRead::Failed;
     posts.reserve(stored.size());
     for (const ThreadPost& post : stored)
         posts.append(PostOf(post));
-    return true;
+    return posts.isEmpty() ? RunRead::NoMore : RunRead::Read;
 }
+
+namespace {
+
+// Where `from` stands among a run's posts, or -1 when the run does not hold it.
+qsizetype IndexOfPost(const QList<ReadingPost>& posts, const ReadingPost& from) {
+    for (qsizetype i = 0; i < posts.size(); ++i)
+        if (posts[i].SamePost(from))
+            return i;
+    return -1;
+}
+
+} // namespace
 
 // --- scans ---
 
@@ -199,24 +214,16 @@ bool ReadingModel::ForwardScan(const ReadingPost& from, int limit, bool inclusiv
     QString colour;
     for (int runStart = from.pageNo;; runStart += PageRun) {
         Run run;
-        if (!ForwardRun(runStart, run))
-            break;
         QList<ReadingPost> posts;
-        if (!ReadRun(run, posts))
-            return false;
-        if (posts.isEmpty())
-            break;
+        const RunRead read = ReadRun(true, runStart, run, posts);
+        if (read != RunRead::Read)
+            return read == RunRead::NoMore;
         const qsizetype count = posts.size();
         qsizetype begin = -1; // -1: this run gives nothing
         if (from.pageNo < posts.first().pageNo) {
             begin = 0;
-        } else if (from.pageNo <= posts.last().pageNo) {
-            for (qsizetype i = 0; i < count; ++i) {
-                if (posts[i].SamePost(from)) {
-                    begin = inclusive ? i : i + 1;
-                    break;
-                }
-            }
+        } else if (const qsizetype at = IndexOfPost(posts, from); at >= 0) {
+            begin = inclusive ? at : at + 1;
         }
         if (begin >= 0) {
             qsizetype i = begin;
@@ -252,24 +259,18 @@ bool ReadingModel::BackwardScan(const ReadingPost& from, int limit, bool inclusi
     int runEnd = from.pageNo;
     for (;;) {
         Run run;
-        if (!BackwardRun(runEnd, run))
-            break;
         QList<ReadingPost> posts;
-        if (!ReadRun(run, posts))
+        const RunRead read = ReadRun(false, runEnd, run, posts);
+        if (read == RunRead::Failed)
             return false;
-        if (posts.isEmpty())
+        if (read == RunRead::NoMore)
             break;
         lastRunFirst = posts.first();
         qsizetype begin = -1; // -1: this run gives nothing
         if (from.pageNo > posts.last().pageNo) {
             begin = posts.size() - 1;
-        } else if (from.pageNo >= posts.first().pageNo) {
-            for (qsizetype i = posts.size() - 1; i >= 0; --i) {
-                if (posts[i].SamePost(from)) {
-                    begin = inclusive ? i : i - 1;
-                    break;
-                }
-            }
+        } else if (const qsizetype at = IndexOfPost(posts, from); at >= 0) {
+            begin = inclusive ? at : at - 1;
         }
         bool found = false;
         if (begin >= 0) {

@@ -130,7 +130,9 @@ private:
     bool Passes(const ReadingPost& post, QString& colour) const;
     bool ForwardRun(int firstPage, Run& run) const;
     bool BackwardRun(int lastPage, Run& run) const;
-    bool ReadRun(const Run& run, QList<ReadingPost>& posts) const;
+    enum class RunRead { Read, NoMore, Failed };
+    // The stored run that begins (forward) or ends (backward) at `page`, and its posts.
+    RunRead ReadRun(bool forward, int page, Run& run, QList<ReadingPost>& posts) const;
     bool ForwardScan(const ReadingPost& from, int limit, bool inclusive, ForwardResult& result);
     bool BackwardScan(const ReadingPost& from, int limit, bool inclusive, BackwardResult& result);
     bool RereadStoredPages();
