@@ -256,6 +256,10 @@ int main(int argc, char** argv) {
         window.FollowList()->RefreshUnread();
         follows->clearSelection();
         Capture(&window, out + QStringLiteral("tab-follows-unread.png"));
+        // The menu below shows the growing thread's "更新提醒" checked.
+        for (int row = 0; row < follows->rowCount(); ++row)
+            if (follows->item(row, CQuillmereDlg::ColNumber)->text().toInt() == growing)
+                follows->selectRow(row);
         if (!noticed.isEmpty()) {
             NoticePicture picture(noticed.first(), window.windowIcon());
             picture.adjustSize();
