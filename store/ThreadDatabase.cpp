@@ -543,6 +543,20 @@ bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
     return true;
 }
 
+bool ReadNewestPagePostKeys(const QString& dbFile, QList<ThreadPost>& posts) {
+    posts.clear();
+    DbRowList rows;
+    if (!Query(dbFile,
+               QStringLiteral("select PageNo, Time, Author from TieInfo where PageNo = (select "
+                              "max(PageNo) from PageInfo);"),
+               rows))
+        return false;
+    posts.reserve(rows.size());
+    for (const DbRow& row : rows)
+        posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
+    return true;
+}
+
 bool ReadLastPost(const QString& dbFile, ThreadPost& post) {
     QList<int> pages;
     QList<ThreadPost> posts;

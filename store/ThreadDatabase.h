@@ -76,6 +76,9 @@ bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
 // the reading.
 bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
                         QList<ThreadPost>& posts);
+// The posts of the highest stored page without their contents, in one access: what is newest in
+// a thread. Empty when no page is stored.
+bool ReadNewestPagePostKeys(const QString& dbFile, QList<ThreadPost>& posts);
 // The first post of the lowest stored page / the last post of the highest one.
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post);
 bool ReadLastPost(const QString& dbFile, ThreadPost& post);

@@ -52,10 +52,9 @@ NewPostWatch::NewPostWatch(QObject* parent) : QObject(parent) {
     connect(&longest_, &QTimer::timeout, this, &NewPostWatch::CheckPass);
 }
 
-bool NewPostWatch::LastPost(const QString& dbFile, const QList<int>& pages, ThreadPost& last) {
+bool NewPostWatch::LastPost(const QString& dbFile, ThreadPost& last) {
     QList<ThreadPost> posts;
-    if (pages.isEmpty() || !ReadPostKeysFromDB(dbFile, pages.last(), pages.last(), posts) ||
-        posts.isEmpty())
+    if (!ReadNewestPagePostKeys(dbFile, posts) || posts.isEmpty())
         return false;
     last = *std::max_element(posts.cbegin(), posts.cend(),
                              [](const ThreadPost& a, const ThreadPost& b) { return After(b, a); });
@@ -70,12 +69,9 @@ void NewPostWatch::Start() {
         return;
     for (const FollowRecord& follow : follows) {
         Known known;
-        QList<int> pages;
-        if (ListStoredPages(follow.dbFileName, pages) && !pages.isEmpty()) {
-            known.hasMark = LastPost(follow.dbFileName, pages, known.mark);
-            // A first walk cut short by the last exit goes on without notices.
-            known.settled = known.hasMark && pages.last() >= follow.pageCount;
-        }
+        known.hasMark = LastPost(follow.dbFileName, known.mark);
+        // A first walk cut short by the last exit goes on without notices.
+        known.settled = known.hasMark && known.mark.pageNo >= follow.pageCount;
         known_.insert(follow.focusPageNo, known);
     }
 }
@@ -142,9 +138,8 @@ bool NewPostWatch::Examine(int followNo, NewPostNotice& notice) {
         return false;
     }
     Known& known = known_[followNo];
-    QList<int> pages;
     ThreadPost last;
-    if (!ListStoredPages(follow.dbFileName, pages) || !LastPost(follow.dbFileName, pages, last))
+    if (!LastPost(follow.dbFileName, last))
         return false;
 
     const bool asked =
@@ -155,7 +150,7 @@ bool NewPostWatch::Examine(int followNo, NewPostNotice& notice) {
     const ThreadPost mark = known.mark;
     known.mark = last;
     known.hasMark = true;
-    known.settled = known.settled || pages.last() >= follow.pageCount;
+    known.settled = known.settled || last.pageNo >= follow.pageCount;
     if (!wasSettled || asked || !enabled_ || !After(last, mark) || !FollowNoticesOn(follow))
         return false;
 

@@ -89,7 +89,8 @@ private:
 
     // The new posts worth a notice since the mark (none while unsettled); moves the mark on.
     bool Examine(int followNo, NewPostNotice& notice);
-    static bool LastPost(const QString& dbFile, const QList<int>& pages, ThreadPost& last);
+    // The newest stored post, in stored order; false when none is stored.
+    static bool LastPost(const QString& dbFile, ThreadPost& last);
 
     QHash<int, Known> known_;
     QList<int> dirty_;
