@@ -39,7 +39,7 @@ PrivateSessionBus::~PrivateSessionBus() {
 }
 
 QDBusConnection PrivateSessionBus::Connect(const QString& name) const {
-    const_cast<QStringList&>(names_).append(name);
+    names_.append(name);
     return QDBusConnection::connectToBus(address_, name);
 }
 

@@ -27,7 +27,7 @@ private:
     QProcess daemon_;
     QString address_;
     bool missing_ = false;
-    QStringList names_;
+    mutable QStringList names_; // the connections made, closed at the end
 };
 
 // Plays the desktop's notification service on a bus and writes down every notice it is sent.
