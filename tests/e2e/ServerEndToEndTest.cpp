@@ -644,8 +644,11 @@ TEST_F(ServerEndToEnd, AnnouncesItselfWhileTheFetchThreadsStartInTheirOrder) {
     ASSERT_EQ(navigating.size(), 1);
     ASSERT_EQ(direct.size(), kDirectFetchThreads);
     EXPECT_LT(running[0], navigating[0]) << "announced only after the pause";
+    // Each thread writes its own "begin!" line once it runs, so only the pause orders the
+    // lines: the navigating loader and the direct fetchers, started one after another behind
+    // it, may write theirs in any order.
     EXPECT_LT(loaders.last(), navigating[0]);
-    EXPECT_LT(navigating[0], direct.first());
+    EXPECT_LT(loaders.last(), direct.first());
 }
 
 // The browser helpers the server runs: its children that are the helper program.
