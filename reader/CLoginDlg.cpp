@@ -15,30 +15,30 @@
 
 CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     : CSkinDialogEx(parent), link_(link), account_(login) {
-    SetSkinCaption(QStringLiteral("登录天涯账号"));
+    SetSkinCaption(tr("登录天涯账号"));
     SetSkinIcon();
     // Positions count from the window's top edge, the caption's 30 pixels included.
-    auto* userLabel = new CTransparentStatic(QStringLiteral("账 号："), this);
+    auto* userLabel = new CTransparentStatic(tr("账 号："), this);
     userLabel->setGeometry(20, 40, 60, 26);
     user_ = new QLineEdit(this);
     user_->setMaxLength(32);
     user_->setGeometry(80, 40, 230, 26);
-    auto* passwordLabel = new CTransparentStatic(QStringLiteral("密  码："), this);
+    auto* passwordLabel = new CTransparentStatic(tr("密  码："), this);
     passwordLabel->setGeometry(20, 76, 60, 26);
     password_ = new QLineEdit(this);
     password_->setMaxLength(32);
     password_->setEchoMode(QLineEdit::Password);
     password_->setGeometry(80, 76, 230, 26);
-    codeLabel_ = new CTransparentStatic(QStringLiteral("验证码："), this);
+    codeLabel_ = new CTransparentStatic(tr("验证码："), this);
     codeLabel_->setGeometry(20, 117, 60, 26);
     code_ = new QLineEdit(this);
     code_->setMaxLength(8);
     code_->setGeometry(80, 117, 50, 26);
-    change_ = new CSkinButton(QStringLiteral("换一张"), this);
+    change_ = new CSkinButton(tr("换一张"), this);
     change_->setGeometry(240, 117, 70, 26);
-    login_ = new CSkinButton(QStringLiteral("登录"), this);
+    login_ = new CSkinButton(tr("登录"), this);
     login_->setDefault(true);
-    cancel_ = new CSkinButton(QStringLiteral("取消"), this);
+    cancel_ = new CSkinButton(tr("取消"), this);
     connect(login_, &QPushButton::clicked, this, &CLoginDlg::LogIn);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(change_, &QPushButton::clicked, this, [this] { link_->ChangeVerifyCode(); });

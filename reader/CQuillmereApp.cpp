@@ -16,6 +16,8 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 
+#include "translations/UiTranslator.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,6 +83,10 @@ int CQuillmereApp::Run(int argc, char** argv) {
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    const UiLanguage language = ProgramUiLanguage(SettingsFilePath());
+    // The helpers the reader starts (the updater, the crash notice) speak as it does.
+    qputenv("QUILLMERE_LANGUAGE", UiLanguageCode(language).toLatin1());
+    const UiTranslator translator(language);
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
     PrepareHome();
 

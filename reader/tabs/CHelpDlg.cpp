@@ -6,15 +6,14 @@
 #include <QPushButton>
 
 CHelpDlg::CHelpDlg(QWidget* parent) : CBrowserPage(false, parent) {
-    info_ = new QLabel(
-        QStringLiteral("Quillmere 天涯长帖阅读器：关注帖子，自动下载新页，离线阅读。"), this);
+    info_ = new QLabel(tr("Quillmere 天涯长帖阅读器：关注帖子，自动下载新页，离线阅读。"), this);
     site_ = new QLabel(this);
-    site_->setText(QStringLiteral("官方网站：http://") + Hosts().makerSite);
+    site_->setText(tr("官方网站：http://") + Hosts().makerSite);
     site_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    version_ = new QLabel(QStringLiteral("当前版本：") + QString::fromLatin1(kVersion), this);
-    newest_ = new QLabel(QStringLiteral("最新版本："), this);
+    version_ = new QLabel(tr("当前版本：") + QString::fromLatin1(kVersion), this);
+    newest_ = new QLabel(tr("最新版本："), this);
     newest_->hide();
-    upgrade_ = new QPushButton(QStringLiteral("升级"), this);
+    upgrade_ = new QPushButton(tr("升级"), this);
     upgrade_->hide();
 }
 

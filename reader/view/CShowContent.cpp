@@ -53,8 +53,12 @@ constexpr int kRightColumn = 220;
 constexpr qint64 kRefreshComeback = 30;
 
 const int kRadioIds[6] = {1005, 1006, 1007, 1008, 1011, 1009};
-const char* const kRadioCaptions[6] = {"只看楼主",   "高亮楼主",   "只看某些人",
-                                       "高亮某些人", "屏蔽某些人", "只看某些内容"};
+const char* const kRadioCaptions[6] = {QT_TRANSLATE_NOOP("CShowContent", "只看楼主"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "高亮楼主"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "只看某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "高亮某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "屏蔽某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "只看某些内容")};
 
 } // namespace
 
@@ -100,28 +104,28 @@ void CShowContent::BuildControls() {
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    first_ = button(QStringLiteral("首页"));
-    previous_ = button(QStringLiteral("上一页"));
-    next_ = button(QStringLiteral("下一页"));
-    latest_ = button(QStringLiteral("最新页"));
-    refresh_ = button(QStringLiteral("立即刷新"));
-    goThread_ = button(QStringLiteral("前往原帖"));
-    close_ = button(QStringLiteral("关闭"));
-    reply_ = button(QStringLiteral("回复"));
+    first_ = button(CShowContent::tr("首页"));
+    previous_ = button(CShowContent::tr("上一页"));
+    next_ = button(CShowContent::tr("下一页"));
+    latest_ = button(CShowContent::tr("最新页"));
+    refresh_ = button(CShowContent::tr("立即刷新"));
+    goThread_ = button(CShowContent::tr("前往原帖"));
+    close_ = button(CShowContent::tr("关闭"));
+    reply_ = button(CShowContent::tr("回复"));
     toggle_ = button(QString());
-    toggle_->setToolTip(QStringLiteral("回复"));
+    toggle_->setToolTip(CShowContent::tr("回复"));
     toggle_->SetButtonBitmaps(CSkinButton::kToggleNormalBitmap, CSkinButton::kToggleHoverBitmap,
                               CSkinButton::kToggleHoverBitmap);
     previous_->setEnabled(false);
     next_->setEnabled(false);
-    rangeLabel_ = new CTransparentStatic(QStringLiteral("View page"), this);
+    rangeLabel_ = new CTransparentStatic(CShowContent::tr("View page"), this);
     rangeLabel_->setAlignment(Qt::AlignCenter);
-    loginLabel_ = new CTransparentStatic(QStringLiteral("登录状态"), this);
+    loginLabel_ = new CTransparentStatic(CShowContent::tr("登录状态"), this);
 
     view_ = new CShowCtl(this);
     view_->SetZoomPercent(
         ReadSettingInt(QString::fromLatin1(kComfortSection), QString::fromLatin1(kZoomKey), 100));
-    night_ = button(QStringLiteral("夜间"));
+    night_ = button(CShowContent::tr("夜间"));
     SetNightMode(ReadSettingInt(QString::fromLatin1(kComfortSection),
                                 QString::fromLatin1(kNightKey), 0) != 0);
     connect(night_, &QPushButton::clicked, this, [this] {
@@ -149,7 +153,7 @@ void CShowContent::BuildControls() {
     radios_->setExclusive(true);
     for (int mode = 0; mode < 6; ++mode) {
         auto* radio = new CSkinCRButton(CSkinCRButton::Kind::Radio,
-                                        QString::fromUtf8(kRadioCaptions[mode]), this);
+                                        CShowContent::tr(kRadioCaptions[mode]), this);
         radio->setFocusPolicy(Qt::NoFocus);
         radios_->addButton(radio, mode);
     }
@@ -260,7 +264,7 @@ void CShowContent::GotoPage(int page) {
 void CShowContent::SetNightMode(bool on) {
     view_->SetNightMode(on);
     night_->SetPressed(on);
-    night_->setToolTip(on ? QStringLiteral("换回日间颜色") : QStringLiteral("夜间阅读：深色背景"));
+    night_->setToolTip(on ? tr("换回日间颜色") : tr("夜间阅读：深色背景"));
 }
 
 void CShowContent::SetTitle(const QString& title) {
@@ -270,7 +274,7 @@ void CShowContent::SetTitle(const QString& title) {
 
 void CShowContent::SetUserName(const QString& name) {
     userName_ = name;
-    loginLabel_->setText(QStringLiteral("已登录账户：") + name);
+    loginLabel_->setText(tr("已登录账户：") + name);
 }
 
 QPushButton* CShowContent::Button(int id) const {
@@ -370,7 +374,7 @@ void CShowContent::LayoutControls() {
 // --- screens ---
 
 void CShowContent::SetRange(int startPage, int endPage) {
-    rangeLabel_->setText(QStringLiteral("阅读范围：第%1页-第%2页").arg(startPage).arg(endPage));
+    rangeLabel_->setText(tr("阅读范围：第%1页-第%2页").arg(startPage).arg(endPage));
     firstPage_ = startPage;
     lastPage_ = endPage;
 }
@@ -636,7 +640,7 @@ void CShowContent::OnRefreshAnswer() {
 void CShowContent::GoToThread() {
     FollowRecord follow;
     if (!ReadFollowedThread(setup_.focusPageNo, follow)) {
-        ShowMessage(MessageNotice, this, QStringLiteral("获取原始网页地址失败！"));
+        ShowMessage(MessageNotice, this, tr("获取原始网页地址失败！"));
         return;
     }
     link_->OpenAddress(follow.webpageUrl);
@@ -656,7 +660,7 @@ void CShowContent::ToggleReplyPanel() {
 void CShowContent::Reply() {
     const QString text = editor_->toPlainText();
     if (text.isEmpty()) {
-        ShowMessage(MessageNotice, this, QStringLiteral("请在编辑框输入回复内容！"));
+        ShowMessage(MessageNotice, this, tr("请在编辑框输入回复内容！"));
         return;
     }
     if (!link_->IsLoggedIn()) {
@@ -772,14 +776,14 @@ void CShowContent::ShowContextMenu(const QPoint& globalPosition) {
         return;
     QMenu menu(this);
     const std::pair<int, const char*> items[] = {
-        {CmdCopy, "复制"},
-        {CmdOnlySelectedContent, "只看选择内容"},
-        {CmdOnlyThisPerson, "只看此人"},
-        {CmdAddToChosen, "添加到只看某些人"},
-        {CmdAddToBlocked, "添加到屏蔽某些人"},
+        {CmdCopy, QT_TR_NOOP("复制")},
+        {CmdOnlySelectedContent, QT_TR_NOOP("只看选择内容")},
+        {CmdOnlyThisPerson, QT_TR_NOOP("只看此人")},
+        {CmdAddToChosen, QT_TR_NOOP("添加到只看某些人")},
+        {CmdAddToBlocked, QT_TR_NOOP("添加到屏蔽某些人")},
     };
     for (const auto& [command, caption] : items)
-        menu.addAction(QString::fromUtf8(caption))->setData(command);
+        menu.addAction(tr(caption))->setData(command);
     if (QAction* chosen = menu.exec(globalPosition))
         RunMenuCommand(chosen->data().toInt());
 }
@@ -790,7 +794,7 @@ void CShowContent::RunMenuCommand(int command) {
     switch (command) {
     case CmdCopy:
         if (selected.isEmpty()) {
-            ShowMessage(MessageNotice, this, QStringLiteral("未选择任何文字！"));
+            ShowMessage(MessageNotice, this, tr("未选择任何文字！"));
         } else {
             QGuiApplication::clipboard()->clear();
             QGuiApplication::clipboard()->setText(selected);

@@ -4,6 +4,7 @@
 #include "reader/reading/PostHtml.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -49,8 +50,8 @@ QJsonArray PostArguments(const ShownPost& post) {
 }
 
 QJsonArray PictureArguments(const ThreadPicture& picture) {
-    return {QStringLiteral("第%1页").arg(picture.pageNo), picture.author, picture.time,
-            BuildPictureHtml(picture.imgUrl), PictureSource(picture.imgUrl)};
+    return {QCoreApplication::translate("CShowCtl", "第%1页").arg(picture.pageNo), picture.author,
+            picture.time, BuildPictureHtml(picture.imgUrl), PictureSource(picture.imgUrl)};
 }
 
 // `function` called once for each argument list of `items`, all in one script.

@@ -10,6 +10,7 @@
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,7 +22,8 @@
 namespace {
 
 QString StateText(const FollowRecord& follow) {
-    return follow.deleteFocus != 0 ? QStringLiteral("临时阅读") : QStringLiteral("永久阅读");
+    return follow.deleteFocus != 0 ? QCoreApplication::translate("quillmere-cli", "临时阅读")
+                                   : QCoreApplication::translate("quillmere-cli", "永久阅读");
 }
 
 void WriteJson(QTextStream& out, const QJsonValue& value) {
@@ -43,7 +45,9 @@ bool UseHome(const CliArguments& arguments, QString& error) {
     const QFileInfo folder(home);
     const QFileInfo catalogue(QDir(home).filePath(kCatalogueName));
     if (!folder.isDir() || !catalogue.isFile() || !catalogue.isReadable()) {
-        error = QStringLiteral("cannot read the home %1 (no %2 there)").arg(home, kCatalogueName);
+        error =
+            QCoreApplication::translate("quillmere-cli", "cannot read the home %1 (no %2 there)")
+                .arg(home, kCatalogueName);
         return false;
     }
     SetProgramDirectory(home);
@@ -53,14 +57,16 @@ bool UseHome(const CliArguments& arguments, QString& error) {
 bool ReadFollow(int number, FollowRecord& follow, QString& error) {
     if (ReadFollowedThread(number, follow))
         return true;
-    error = QStringLiteral("no follow number %1 in this home").arg(number);
+    error = QCoreApplication::translate("quillmere-cli", "no follow number %1 in this home")
+                .arg(number);
     return false;
 }
 
 int List(const CliArguments& arguments, QTextStream& out, QString& error) {
     QList<FollowRecord> follows;
     if (!ListFollowedThreads(follows)) {
-        error = QStringLiteral("cannot read the catalogue of the home");
+        error =
+            QCoreApplication::translate("quillmere-cli", "cannot read the catalogue of the home");
         return CliFailed;
     }
     QJsonArray rows;
@@ -83,13 +89,14 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
         } else {
             out << follow.focusPageNo << '\t' << follow.webpageName << '\t' << follow.webpageAuthor
                 << '\t' << pages.size() << '/' << highest << '\t' << StateText(follow) << '\t'
-                << QStringLiteral("未读%1").arg(unread.count) << '\n';
+                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
+                << '\n';
         }
     }
     if (arguments.json)
         WriteJson(out, rows);
     if (follows.isEmpty()) {
-        error = QStringLiteral("no followed threads in this home");
+        error = QCoreApplication::translate("quillmere-cli", "no followed threads in this home");
         return CliNothingFound;
     }
     return CliDone;
@@ -99,7 +106,8 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
 int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
     QList<FollowRecord> follows;
     if (!ListFollowedThreads(follows)) {
-        error = QStringLiteral("cannot read the catalogue of the home");
+        error =
+            QCoreApplication::translate("quillmere-cli", "cannot read the catalogue of the home");
         return CliFailed;
     }
     QJsonArray rows;
@@ -119,15 +127,16 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
                                     {QStringLiteral("firstTime"), unread.first.time}});
         } else {
             out << follow.focusPageNo << '\t' << follow.webpageName << '\t'
-                << QStringLiteral("未读%1").arg(unread.count) << '\t'
-                << QStringLiteral("第%1页").arg(unread.first.pageNo) << '\t' << unread.first.author
-                << '\t' << unread.first.time << '\n';
+                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
+                << '\t'
+                << QCoreApplication::translate("quillmere-cli", "第%1页").arg(unread.first.pageNo)
+                << '\t' << unread.first.author << '\t' << unread.first.time << '\n';
         }
     }
     if (arguments.json)
         WriteJson(out, rows);
     if (found == 0) {
-        error = QStringLiteral("nothing unread in this home");
+        error = QCoreApplication::translate("quillmere-cli", "nothing unread in this home");
         return CliNothingFound;
     }
     return CliDone;
@@ -159,7 +168,8 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
     // A model of its own, never registered: nobody hears of it, and it saves no position.
     ReadingModel model(arguments.follow);
     if (!model.Load()) {
-        error = QStringLiteral("cannot read the thread of follow %1").arg(arguments.follow);
+        error = QCoreApplication::translate("quillmere-cli", "cannot read the thread of follow %1")
+                    .arg(arguments.follow);
         return CliFailed;
     }
     if (arguments.mode >= 0)
@@ -194,7 +204,9 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
                                        {QStringLiteral("endPage"), screen.endPage},
                                        {QStringLiteral("posts"), posts}});
         } else {
-            out << QStringLiteral("==== 第%1屏（%2）  起始页 %3  结束页 %4  上一屏 %5  下一屏 %6\n")
+            out << QCoreApplication::translate(
+                       "quillmere-cli",
+                       "==== 第%1屏（%2）  起始页 %3  结束页 %4  上一屏 %5  下一屏 %6\n")
                        .arg(screenNo)
                        .arg(OperationName(operation))
                        .arg(screen.startPage)
@@ -202,11 +214,12 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
                        .arg(screen.previousPage)
                        .arg(screen.nextPage);
             for (const ReadingPost& post : screen.posts) {
-                out << QStringLiteral("第%1页  作者：%2  发表日期：%3")
+                out << QCoreApplication::translate("quillmere-cli",
+                                                   "第%1页  作者：%2  发表日期：%3")
                            .arg(post.pageNo)
                            .arg(post.author, post.time);
                 if (!post.colour.isEmpty())
-                    out << QStringLiteral("  颜色：") << post.colour;
+                    out << QCoreApplication::translate("quillmere-cli", "  颜色：") << post.colour;
                 out << '\n' << post.content << "\n\n";
             }
         }
@@ -219,7 +232,8 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
                                    {QStringLiteral("mode"), model.GetViewMode()},
                                    {QStringLiteral("screens"), screens}});
     if (shownPosts == 0) {
-        error = QStringLiteral("no posts to show in follow %1").arg(arguments.follow);
+        error = QCoreApplication::translate("quillmere-cli", "no posts to show in follow %1")
+                    .arg(arguments.follow);
         return CliNothingFound;
     }
     return CliDone;
@@ -231,14 +245,16 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
         return CliFailed;
     const QString folder = QDir(arguments.out).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        error = QStringLiteral("no such folder: %1").arg(folder);
+        error = QCoreApplication::translate("quillmere-cli", "no such folder: %1").arg(folder);
         return CliFailed;
     }
     if (arguments.exportKind == QLatin1String("pictures")) {
         const int n = ExportAllImages(follow.dbFileName, folder);
         out << n << " pictures\t" << folder << '\n';
         if (n == 0) {
-            error = QStringLiteral("no downloaded pictures in follow %1").arg(arguments.follow);
+            error =
+                QCoreApplication::translate("quillmere-cli", "no downloaded pictures in follow %1")
+                    .arg(arguments.follow);
             return CliNothingFound;
         }
         return CliDone;
@@ -264,9 +280,13 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
     }
     const QString path = JoinPath(folder, fileName);
     if (n == 0) {
-        error = QFileInfo::exists(path) && arguments.exportKind != QLatin1String("epub")
-                    ? QStringLiteral("no posts in that range and choice: %1").arg(path)
-                    : QStringLiteral("nothing exported from follow %1").arg(arguments.follow);
+        error =
+            QFileInfo::exists(path) && arguments.exportKind != QLatin1String("epub")
+                ? QCoreApplication::translate("quillmere-cli",
+                                              "no posts in that range and choice: %1")
+                      .arg(path)
+                : QCoreApplication::translate("quillmere-cli", "nothing exported from follow %1")
+                      .arg(arguments.follow);
         return CliNothingFound;
     }
     out << n << " posts\t" << path << '\n';
@@ -294,7 +314,8 @@ QString MarkedExcerpt(const SearchHit& hit) {
 
 int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
     if (SearchWords(arguments.words).isEmpty()) {
-        error = QStringLiteral("nothing to search for in \"%1\"").arg(arguments.words);
+        error = QCoreApplication::translate("quillmere-cli", "nothing to search for in \"%1\"")
+                    .arg(arguments.words);
         return CliFailed;
     }
     if (arguments.thread != 0) {
@@ -314,7 +335,8 @@ int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
         request.offset = static_cast<int>(hits.size());
         const SearchAnswer answer = SearchPosts(request);
         if (!answer.ok) {
-            error = QStringLiteral("cannot read the search index of the home");
+            error = QCoreApplication::translate("quillmere-cli",
+                                                "cannot read the search index of the home");
             return CliFailed;
         }
         hits += answer.hits;
@@ -337,14 +359,15 @@ int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
                                     {QStringLiteral("marks"), marks}});
         } else {
             out << hit.focusPageNo << '\t' << hit.threadTitle << '\t'
-                << QStringLiteral("第%1页").arg(hit.pageNo) << '\t' << hit.author << '\t'
-                << hit.time << '\t' << MarkedExcerpt(hit) << '\n';
+                << QCoreApplication::translate("quillmere-cli", "第%1页").arg(hit.pageNo) << '\t'
+                << hit.author << '\t' << hit.time << '\t' << MarkedExcerpt(hit) << '\n';
         }
     }
     if (arguments.json)
         WriteJson(out, rows);
     if (hits.isEmpty()) {
-        error = QStringLiteral("no posts found for \"%1\"").arg(arguments.words);
+        error = QCoreApplication::translate("quillmere-cli", "no posts found for \"%1\"")
+                    .arg(arguments.words);
         return CliNothingFound;
     }
     return CliDone;
@@ -369,6 +392,7 @@ int RunCliCommand(const CliArguments& arguments, QTextStream& out, QString& erro
         return Export(arguments, out, error);
     if (arguments.command == QLatin1String("search"))
         return Search(arguments, out, error);
-    error = QStringLiteral("unknown command \"%1\"").arg(arguments.command);
+    error = QCoreApplication::translate("quillmere-cli", "unknown command \"%1\"")
+                .arg(arguments.command);
     return CliFailed;
 }

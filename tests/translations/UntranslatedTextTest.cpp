@@ -1,0 +1,249 @@
+// With the English catalogue loaded, no window may show a Chinese text: every text a window
+// shows that is not the forum's (the forum's data here is ASCII) must come through translation.
+// The walk reads what a user sees: captions, labels, buttons, placeholders, list items and
+// headers, tab texts, tooltips and the actions of widgets and menus.
+#include "reader/CLoginDlg.h"
+#include "reader/CMainDlg.h"
+#include "reader/follow/CAddFocusWebpageDlg.h"
+#include "reader/follow/CQuillmereDlg.h"
+#include "reader/follow/CSelExportPageRangeDlg.h"
+#include "reader/reading/PostHtml.h"
+#include "reader/reading/SomeBodyRules.h"
+#include "reader/search/CSearchPanel.h"
+#include "reader/ui/ShowMessage.h"
+#include "reader/view/CSetSomeBodyDlg.h"
+#include "reader/view/CShowContent.h"
+#include "reader/view/NullReadingWindowLink.h"
+#include "skin/CSkinDialogEx.h"
+#include "store/CatalogueFile.h"
+#include "tests/reader/ReaderTestKit.h"
+#include "tools/updater/CUpdateSoftDlg.h"
+#include "translations/UiTranslator.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Han characters, and the full-width and CJK punctuation that only Chinese texts use here.
+bool HasChinese(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x9FFF) ||
+            (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+void AddActions(const QList<QAction*>& actions, QStringList& texts) {
+    for (QAction* action : actions) {
+        texts << action->text() << action->toolTip() << action->statusTip();
+        if (QMenu* menu = action->menu())
+            AddActions(menu->actions(), texts);
+    }
+}
+
+// Every text a user can see in `root` and its children.
+QStringList ShownTexts(QWidget* root) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    QStringList texts;
+    for (QWidget* w : widgets) {
+        texts << w->windowTitle() << w->toolTip() << w->statusTip() << w->whatsThis();
+        AddActions(w->actions(), texts);
+        if (auto* dialog = qobject_cast<CSkinDialogEx*>(w))
+            texts << dialog->SkinCaption();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            texts << edit->placeholderText() << edit->text();
+        if (auto* edit = qobject_cast<QTextEdit*>(w))
+            texts << edit->placeholderText();
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+            texts << edit->placeholderText();
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            texts << box->title();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        if (auto* bar = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                texts << bar->tabText(i) << bar->tabToolTip(i);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                texts << model->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    texts << index.data().toString() << index.data(Qt::ToolTipRole).toString();
+                }
+        }
+    }
+    return texts;
+}
+
+// The texts of `root` still in Chinese, named by the widget's class for the failure message.
+QStringList Untranslated(const QStringList& texts) {
+    QStringList left;
+    for (const QString& text : texts)
+        if (HasChinese(text))
+            left << text;
+    left.removeDuplicates();
+    return left;
+}
+
+class UntranslatedText : public ::testing::Test, protected ReaderTestParts {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(translator.Loaded()) << "no English catalogue";
+        EnsureCatalogueFile();
+        state.login = {};
+        link.Start({});
+        follow = AddFollow(QStringLiteral("An ASCII thread"), {1, 2, 3}, 1);
+    }
+    void TearDown() override { SetMessageSeam({}); }
+
+    // The popup menu or modal box `open` shows, walked while it is up and then closed.
+    QStringList TextsOfPopup(const std::function<void()>& open) {
+        QStringList texts;
+        bool seen = false;
+        QTimer::singleShot(200, [&] {
+            QWidget* shown = QApplication::activePopupWidget();
+            if (!shown)
+                shown = QApplication::activeModalWidget();
+            if (shown) {
+                seen = true;
+                texts = ShownTexts(shown);
+                shown->close();
+            }
+        });
+        open();
+        EXPECT_TRUE(seen) << "nothing was shown";
+        return texts;
+    }
+
+    UiTranslator translator{UiLanguage::English};
+    int follow = 0;
+};
+
+TEST_F(UntranslatedText, TheMainWindowItsTabsAndTheFollowListSpeakEnglish) {
+    CMainDlg window(&link, &models, &windows, state);
+    window.SetFollowLimitDelayMs(3600000);
+    window.SetStaleCheckDelayMs(3600000);
+    window.Initialise();
+    window.show();
+    PumpFor(200);
+    QStringList texts = ShownTexts(&window);
+    for (int tab : {CMainDlg::TabFollows, CMainDlg::TabFocus, CMainDlg::TabForum,
+                    CMainDlg::TabDiscounts, CMainDlg::TabHelp}) {
+        window.SwitchTab(tab);
+        texts << ShownTexts(window.Page(tab));
+    }
+    window.SwitchTab(CMainDlg::TabFollows);
+    QTableWidget* list = window.FollowList()->List();
+    ASSERT_GT(list->rowCount(), 0);
+    list->selectRow(0);
+    texts << TextsOfPopup([&] { emit list->customContextMenuRequested(QPoint(20, 20)); });
+    texts << ShownTexts(window.FollowList()->SearchPanel());
+    EXPECT_EQ(Untranslated(texts), QStringList());
+}
+
+TEST_F(UntranslatedText, TheReadingWindowItsMenuItsStripAndItsPostPiecesSpeakEnglish) {
+    NullReadingWindowLink nothing;
+    CShowContent window(ReadingWindowSetup{follow, QStringLiteral("An ASCII thread"),
+                                           QStringLiteral("missing.db"), QStringLiteral("starter"),
+                                           3, true, true},
+                        &nothing);
+    window.show();
+    PumpFor(200);
+    QStringList texts = ShownTexts(&window);
+    for (bool night : {true, false}) {
+        window.SetNightMode(night);
+        texts << window.NightButton()->toolTip();
+    }
+    ShownPost post;
+    post.pageNo = 3;
+    post.author = QStringLiteral("someone");
+    post.time = QStringLiteral("2024-01-02 03:04:05");
+    for (const char* colour : {"#FF0000", "#808080"}) {
+        post.colour = QString::fromLatin1(colour);
+        texts << BuildPostHeader(post);
+    }
+    texts << NextLinkHtml() << PrevLinkHtml() << NewPostsRuleHtml();
+    for (int mode = 2; mode <= 5; ++mode) {
+        const SomeBodyTexts dialog = SomeBodyTextsOf(mode);
+        texts << dialog.caption << dialog.heading << dialog.prompt;
+    }
+    EXPECT_EQ(Untranslated(texts), QStringList());
+}
+
+TEST_F(UntranslatedText, TheDialogsAndTheMessageBoxSpeakEnglish) {
+    QStringList texts;
+    {
+        CLoginDlg dialog(&link, state.login);
+        dialog.show();
+        texts << ShownTexts(&dialog);
+    }
+    {
+        CAddFocusWebpageDlg dialog(&link);
+        dialog.show();
+        texts << ShownTexts(&dialog);
+        dialog.Tick();
+        texts << ShownTexts(&dialog);
+    }
+    {
+        CSetSomeBodyDlg dialog(2, QStringLiteral("missing.db"), QStringLiteral("starter"), follow,
+                               nullptr);
+        dialog.show();
+        texts << ShownTexts(&dialog);
+    }
+    {
+        FollowRecord record;
+        record.focusPageNo = follow;
+        record.webpageName = QStringLiteral("An ASCII thread");
+        CSelExportPageRangeDlg dialog(record, {}, {});
+        dialog.show();
+        texts << ShownTexts(&dialog);
+    }
+    {
+        UpdateDescription description;
+        description.softName = QStringLiteral("Quillmere");
+        CUpdateSoftDlg dialog(description, DownloadLimits{}, {});
+        texts << ShownTexts(&dialog) << UpdateSavedText(QStringLiteral("/tmp/x"))
+              << UpdateFailedText();
+    }
+    texts << TextsOfPopup([] { ShowMessage(MessageQuestion, nullptr, QStringLiteral("ok?")); });
+    texts << TextsOfPopup([] { ShowMessage(MessageNotice, nullptr, QStringLiteral("done")); });
+    EXPECT_EQ(Untranslated(texts), QStringList());
+}
+
+// The walk sees the texts at all: without the catalogue it finds the login dialog's Chinese.
+class WalkWithoutCatalogue : public ::testing::Test, protected ReaderTestParts {};
+
+TEST_F(WalkWithoutCatalogue, FindsTheChineseTextsOfADialog) {
+    CLoginDlg dialog(&link, state.login);
+    const QStringList left = Untranslated(ShownTexts(&dialog));
+    for (const char* text : {"登录天涯账号", "密  码：", "换一张", "取消"})
+        EXPECT_TRUE(left.contains(QString::fromUtf8(text))) << text;
+}
+
+} // namespace
