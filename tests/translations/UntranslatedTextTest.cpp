@@ -15,6 +15,7 @@
 #include "reader/view/CShowContent.h"
 #include "reader/view/NullReadingWindowLink.h"
 #include "skin/CSkinDialogEx.h"
+#include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "tests/reader/ReaderTestKit.h"
 #include "tools/updater/CUpdateSoftDlg.h"
@@ -101,7 +102,7 @@ QStringList ShownTexts(QWidget* root) {
     return texts;
 }
 
-// The texts of `root` still in Chinese, named by the widget's class for the failure message.
+// The texts still in Chinese, each once.
 QStringList Untranslated(const QStringList& texts) {
     QStringList left;
     for (const QString& text : texts)
@@ -111,6 +112,10 @@ QStringList Untranslated(const QStringList& texts) {
     return left;
 }
 
+std::string Listed(const QStringList& texts) {
+    return texts.join(QStringLiteral("\n")).toStdString();
+}
+
 class UntranslatedText : public ::testing::Test, protected ReaderTestParts {
 protected:
     void SetUp() override {
@@ -118,9 +123,15 @@ protected:
         EnsureCatalogueFile();
         state.login = {};
         link.Start({});
-        follow = AddFollow(QStringLiteral("An ASCII thread"), {1, 2, 3}, 1);
+        // The forum's data in ASCII, so that anything Chinese is the interface's own.
+        ASSERT_TRUE(AddFollowedThread(QStringLiteral("http://bbs.test/post-free-1-1.shtml"),
+                                      QStringLiteral("An ASCII thread"), QStringLiteral("starter"),
+                                      QStringLiteral("none.db"), 3));
+        QList<FollowRecord> follows;
+        ASSERT_TRUE(ListFollowedThreads(follows));
+        ASSERT_FALSE(follows.isEmpty());
+        follow = follows.last().focusPageNo;
     }
-    void TearDown() override { SetMessageSeam({}); }
 
     // The popup menu or modal box `open` shows, walked while it is up and then closed.
     QStringList TextsOfPopup(const std::function<void()>& open) {
@@ -164,10 +175,11 @@ TEST_F(UntranslatedText, TheMainWindowItsTabsAndTheFollowListSpeakEnglish) {
     list->selectRow(0);
     texts << TextsOfPopup([&] { emit list->customContextMenuRequested(QPoint(20, 20)); });
     texts << ShownTexts(window.FollowList()->SearchPanel());
-    EXPECT_EQ(Untranslated(texts), QStringList());
+    const QStringList left = Untranslated(texts);
+    EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
 }
 
-TEST_F(UntranslatedText, TheReadingWindowItsMenuItsStripAndItsPostPiecesSpeakEnglish) {
+TEST_F(UntranslatedText, TheReadingWindowAndItsPostPiecesSpeakEnglish) {
     NullReadingWindowLink nothing;
     CShowContent window(ReadingWindowSetup{follow, QStringLiteral("An ASCII thread"),
                                            QStringLiteral("missing.db"), QStringLiteral("starter"),
@@ -193,7 +205,8 @@ TEST_F(UntranslatedText, TheReadingWindowItsMenuItsStripAndItsPostPiecesSpeakEng
         const SomeBodyTexts dialog = SomeBodyTextsOf(mode);
         texts << dialog.caption << dialog.heading << dialog.prompt;
     }
-    EXPECT_EQ(Untranslated(texts), QStringList());
+    const QStringList left = Untranslated(texts);
+    EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
 }
 
 TEST_F(UntranslatedText, TheDialogsAndTheMessageBoxSpeakEnglish) {
@@ -231,9 +244,13 @@ TEST_F(UntranslatedText, TheDialogsAndTheMessageBoxSpeakEnglish) {
         texts << ShownTexts(&dialog) << UpdateSavedText(QStringLiteral("/tmp/x"))
               << UpdateFailedText();
     }
+    // The real message box, not the recorder of the other tests.
+    const MessageFunction recorder = SetMessageSeam({});
     texts << TextsOfPopup([] { ShowMessage(MessageQuestion, nullptr, QStringLiteral("ok?")); });
     texts << TextsOfPopup([] { ShowMessage(MessageNotice, nullptr, QStringLiteral("done")); });
-    EXPECT_EQ(Untranslated(texts), QStringList());
+    SetMessageSeam(recorder);
+    const QStringList left = Untranslated(texts);
+    EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
 }
 
 // The walk sees the texts at all: without the catalogue it finds the login dialog's Chinese.
