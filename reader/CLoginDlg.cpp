@@ -3,6 +3,7 @@
 #include "common/Settings.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
@@ -84,7 +85,7 @@ void CLoginDlg::LogIn() {
 }
 
 void CLoginDlg::ShowLoginResult(const LoginAnswerInfo& answer) {
-    ShowMessage(MessageNotice, this, answer.message);
+    ShowMessage(MessageNotice, this, ShownServerMessage(answer.message));
     if (answer.result == 1) {
         accept();
         return;

@@ -10,6 +10,7 @@
 #include "reader/model/ReadingWindows.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/tabs/CHelpDlg.h"
 #include "reader/tabs/CHotRecommend.h"
 #include "reader/tabs/CTianyaFocusDlg.h"
@@ -122,7 +123,7 @@ void CMainDlg::ConnectLink() {
     connect(link_, &ServerLink::replyAnswered, this,
             [this](int followNo, int result, const QString& message) {
                 if (ReadingWindowEvents* window = windows_->Find(followNo))
-                    window->OnReplyAnswer(result, message);
+                    window->OnReplyAnswer(result, ShownServerMessage(message));
             });
     connect(link_, &ServerLink::refreshDone, this, [this](int followNo) {
         if (ReadingWindowEvents* window = windows_->Find(followNo))
@@ -216,11 +217,11 @@ void CMainDlg::OnFollowAnswered(int result, int followNo, const QString& message
     if (CAddFocusWebpageDlg* dialog = followList_->AddFollowDialog())
         dialog->ShowAddFollowResult();
     if (result == 0) {
-        ShowMessage(MessageNotice, this, message);
+        ShowMessage(MessageNotice, this, ShownServerMessage(message));
     } else if (result == 1) {
-        const QString question = message + tr("是否立即阅读？") + QStringLiteral("\n") +
-                                 tr("此贴为临时阅读状态，您可以在") + tr("\"我的关注\"") +
-                                 tr("选项卡里将此贴改为永久阅读。");
+        const QString question = ShownServerMessage(message) + tr("是否立即阅读？") +
+                                 QStringLiteral("\n") + tr("此贴为临时阅读状态，您可以在") +
+                                 tr("\"我的关注\"") + tr("选项卡里将此贴改为永久阅读。");
         if (ShowMessage(MessageQuestion, this, question) == ResultYes)
             followList_->OpenReadingWindow(followNo, QString());
     }

@@ -10,10 +10,14 @@
 #include "reader/reading/PostHtml.h"
 #include "reader/reading/SomeBodyRules.h"
 #include "reader/search/CSearchPanel.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/ui/ShowMessage.h"
 #include "reader/view/CSetSomeBodyDlg.h"
 #include "reader/view/CShowContent.h"
 #include "reader/view/NullReadingWindowLink.h"
+#include "server/engine/FollowWorkflow.h"
+#include "server/fetch/forms/LoginForm.h"
+#include "server/parse/engines/EngineAddress.h"
 #include "skin/CSkinDialogEx.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -251,6 +255,28 @@ TEST_F(UntranslatedText, TheDialogsAndTheMessageBoxSpeakEnglish) {
     SetMessageSeam(recorder);
     const QStringList left = Untranslated(texts);
     EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
+}
+
+// What the server says for the user is shown in English, after the thread's label of a follow's
+// answer, with a forum's quoted words kept; the forum's own answers stay as they came.
+TEST_F(UntranslatedText, TheServersMessagesReachTheUserInEnglish) {
+    const QString label = QStringLiteral("\"An ASCII thread\"");
+    QStringList texts;
+    for (const QString& text :
+         {kFollowTimedOut, kFollowParseFailed, kFollowAlreadyFollowed, kFollowCreateDbFailed,
+          kFollowSaveFailed, kFollowSucceeded, UnrecognisedThreadAddressMessage()}) {
+        texts << ShownServerMessage(label + text);
+        EXPECT_TRUE(ShownServerMessage(label + text).startsWith(label)) << text.toStdString();
+    }
+    texts << ShownServerMessage(kLoginParseFailedMessage);
+    const QString notice = ShownServerMessage(label + QStringLiteral("论坛提示：Topic closed"));
+    texts << notice;
+    EXPECT_TRUE(notice.startsWith(label) && notice.endsWith(QStringLiteral("Topic closed")))
+        << notice.toStdString();
+    const QString left = QStringLiteral("验证码错误"); // the forum's words, not ours
+    EXPECT_EQ(ShownServerMessage(left), left);
+    const QStringList chinese = Untranslated(texts);
+    EXPECT_TRUE(chinese.isEmpty()) << "untranslated:\n" << Listed(chinese);
 }
 
 // The walk sees the texts at all: without the catalogue it finds the login dialog's Chinese.
