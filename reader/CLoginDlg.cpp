@@ -14,23 +14,32 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     : CSkinDialogEx(parent), link_(link), account_(login) {
     SetSkinCaption(tr("登录天涯账号"));
     SetSkinIcon();
     // Positions count from the window's top edge, the caption's 30 pixels included.
     auto* userLabel = new CTransparentStatic(tr("账 号："), this);
-    userLabel->setGeometry(20, 40, 60, 26);
+    auto* passwordLabel = new CTransparentStatic(tr("密  码："), this);
+    codeLabel_ = new CTransparentStatic(tr("验证码："), this);
+    // The account's labels widen for longer words, their fields keeping the right edge; the
+    // code's field stays before the picture.
+    int labelWidth = 60;
+    for (const CTransparentStatic* label : {userLabel, passwordLabel})
+        labelWidth =
+            std::max(labelWidth, label->fontMetrics().horizontalAdvance(label->text()) + 6);
+    const int fieldX = 20 + labelWidth;
+    userLabel->setGeometry(20, 40, labelWidth, 26);
     user_ = new QLineEdit(this);
     user_->setMaxLength(32);
-    user_->setGeometry(80, 40, 230, 26);
-    auto* passwordLabel = new CTransparentStatic(tr("密  码："), this);
-    passwordLabel->setGeometry(20, 76, 60, 26);
+    user_->setGeometry(fieldX, 40, 310 - fieldX, 26);
+    passwordLabel->setGeometry(20, 76, labelWidth, 26);
     password_ = new QLineEdit(this);
     password_->setMaxLength(32);
     password_->setEchoMode(QLineEdit::Password);
-    password_->setGeometry(80, 76, 230, 26);
-    codeLabel_ = new CTransparentStatic(tr("验证码："), this);
+    password_->setGeometry(fieldX, 76, 310 - fieldX, 26);
     codeLabel_->setGeometry(20, 117, 60, 26);
     code_ = new QLineEdit(this);
     code_->setMaxLength(8);

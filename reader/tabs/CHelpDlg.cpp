@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 CHelpDlg::CHelpDlg(QWidget* parent) : CBrowserPage(false, parent) {
     info_ = new QLabel(tr("Quillmere 天涯长帖阅读器：关注帖子，自动下载新页，离线阅读。"), this);
     site_ = new QLabel(this);
@@ -28,9 +30,11 @@ QRect CHelpDlg::BrowserRect() const {
 
 void CHelpDlg::resizeEvent(QResizeEvent* event) {
     CBrowserPage::resizeEvent(event);
+    // The site's address takes what its text needs (at most half), the description the rest.
     const int half = std::max(0, (width() - 20) / 2);
-    info_->setGeometry(10, 10, half, 24);
-    site_->setGeometry(10 + half, 10, half, 24);
+    const int site = std::min(half, site_->fontMetrics().horizontalAdvance(site_->text()) + 8);
+    info_->setGeometry(10, 10, std::max(0, width() - 20 - site), 24);
+    site_->setGeometry(width() - 10 - site, 10, site, 24);
     version_->setGeometry(10, 38, 160, 24);
     newest_->setGeometry(180, 38, 160, 24);
     upgrade_->setGeometry(350, 36, 80, 28);

@@ -60,6 +60,11 @@ const char* const kRadioCaptions[6] = {QT_TRANSLATE_NOOP("CShowContent", "只看
                                        QT_TRANSLATE_NOOP("CShowContent", "屏蔽某些人"),
                                        QT_TRANSLATE_NOOP("CShowContent", "只看某些内容")};
 
+// At least `nominal`, wider when the button's caption needs it.
+int FittingWidth(const QPushButton* button, int nominal) {
+    return std::max(nominal, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+}
+
 } // namespace
 
 int CShowContent::ModeOfRadio(int radioId) {
@@ -325,22 +330,34 @@ void CShowContent::LayoutControls() {
     const int columnX = w - kRightColumn;
     const int leftWidth = std::max(100, columnX - left - 8);
 
-    // Narrow buttons leave the range label room for four-digit pages at the smallest size.
+    // Narrow buttons leave the range label room for four-digit pages at the smallest size; a
+    // caption that needs more (longer words in some languages) widens its button.
     int x = left;
     for (QPushButton* b : {first_, previous_, next_, latest_}) {
-        b->setGeometry(x, top, 58, rowHeight);
-        x += 62;
+        const int width = FittingWidth(b, 58);
+        b->setGeometry(x, top, width, rowHeight);
+        x += width + 4;
     }
-    const int rightButtons = 2 * 84 + 54;
+    const int nightWidth = FittingWidth(night_, 50);
+    const int refreshWidth = FittingWidth(refresh_, 80);
+    const int goWidth = FittingWidth(goThread_, 80);
+    const int rightButtons = nightWidth + refreshWidth + goWidth + 12;
     rangeLabel_->setGeometry(x, top, std::max(60, left + leftWidth - x - rightButtons), rowHeight);
-    night_->setGeometry(left + leftWidth - rightButtons + 4, top, 50, rowHeight);
-    refresh_->setGeometry(left + leftWidth - 2 * 84 + 4, top, 80, rowHeight);
-    goThread_->setGeometry(left + leftWidth - 84 + 4, top, 80, rowHeight);
+    const int rightEdge = left + leftWidth;
+    goThread_->setGeometry(rightEdge - goWidth, top, goWidth, rowHeight);
+    refresh_->setGeometry(rightEdge - goWidth - 4 - refreshWidth, top, refreshWidth, rowHeight);
+    night_->setGeometry(rightEdge - rightButtons + 4, top, nightWidth, rowHeight);
 
+    // Two columns of filter modes when every caption fits half the column, else one.
+    int radioWidth = 0;
     for (int mode = 0; mode < 6; ++mode)
-        radios_->button(mode)->setGeometry(columnX + 4 + (mode % 2) * 106, top + (mode / 2) * 26,
-                                           104, 24);
-    const int stripY = top + 3 * 26 + 10;
+        radioWidth = std::max(radioWidth, radios_->button(mode)->sizeHint().width());
+    const int columns = radioWidth <= 104 ? 2 : 1;
+    for (int mode = 0; mode < 6; ++mode)
+        radios_->button(mode)->setGeometry(columnX + 4 + (mode % columns) * 106,
+                                           top + (mode / columns) * 26,
+                                           columns == 2 ? 104 : kRightColumn - 8, 24);
+    const int stripY = top + (6 / columns) * 26 + 10;
     strip_->move(columnX + (kRightColumn - strip_->width()) / 2, stripY);
     const int sideY = stripY + strip_->height() + 10;
     side_->setGeometry(columnX + (kRightColumn - recommendation_.width) / 2, sideY,
@@ -358,8 +375,10 @@ void CShowContent::LayoutControls() {
     editor_->setGeometry(left, editorTop, leftWidth, editorHeight);
     display_->setGeometry(left, editorTop, leftWidth, editorHeight);
     loginLabel_->setGeometry(left, h - 36, leftWidth - 180, 28);
-    close_->setGeometry(left + leftWidth - 172, h - 36, 80, 28);
-    reply_->setGeometry(left + leftWidth - 84, h - 36, 80, 28);
+    const int replyWidth = FittingWidth(reply_, 80);
+    const int closeWidth = FittingWidth(close_, 80);
+    reply_->setGeometry(left + leftWidth - 4 - replyWidth, h - 36, replyWidth, 28);
+    close_->setGeometry(left + leftWidth - 12 - replyWidth - closeWidth, h - 36, closeWidth, 28);
     for (QWidget* widget : {static_cast<QWidget*>(loginLabel_), static_cast<QWidget*>(close_),
                             static_cast<QWidget*>(reply_)})
         widget->setVisible(panel);

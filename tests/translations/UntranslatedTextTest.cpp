@@ -18,6 +18,7 @@
 #include "server/engine/FollowWorkflow.h"
 #include "server/fetch/forms/LoginForm.h"
 #include "server/parse/engines/EngineAddress.h"
+#include "skin/CSkinCRButton.h"
 #include "skin/CSkinDialogEx.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +116,30 @@ QStringList Untranslated(const QStringList& texts) {
             left << text;
     left.removeDuplicates();
     return left;
+}
+
+// Buttons and labels shown in `root` whose caption is wider than they are.
+QStringList ClippedCaptions(QWidget* root) {
+    QStringList clipped;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        QString text;
+        int needed = 0;
+        if (auto* radio = qobject_cast<CSkinCRButton*>(w)) {
+            text = radio->text();
+            needed = radio->sizeHint().width();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+            needed = button->fontMetrics().horizontalAdvance(text) + 8;
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
+            text = label->text();
+            needed = label->fontMetrics().horizontalAdvance(text);
+        }
+        if (!text.isEmpty() && !text.contains(QLatin1Char('\n')) && w->width() < needed)
+            clipped << QStringLiteral("%1 (%2 < %3)").arg(text).arg(w->width()).arg(needed);
+    }
+    return clipped;
 }
 
 std::string Listed(const QStringList& texts) {
@@ -277,6 +303,49 @@ TEST_F(UntranslatedText, TheServersMessagesReachTheUserInEnglish) {
     EXPECT_EQ(ShownServerMessage(left), left);
     const QStringList chinese = Untranslated(texts);
     EXPECT_TRUE(chinese.isEmpty()) << "untranslated:\n" << Listed(chinese);
+}
+
+// Longer English words widen the buttons and labels of the skinned windows instead of being cut.
+TEST_F(UntranslatedText, EnglishCaptionsFitTheirButtonsAndLabels) {
+    QStringList clipped;
+    {
+        CMainDlg window(&link, &models, &windows, state);
+        window.SetFollowLimitDelayMs(3600000);
+        window.SetStaleCheckDelayMs(3600000);
+        window.Initialise();
+        window.show();
+        for (int tab : {CMainDlg::TabFollows, CMainDlg::TabHelp}) {
+            window.SwitchTab(tab);
+            PumpFor(100);
+            clipped << ClippedCaptions(&window);
+        }
+    }
+    {
+        NullReadingWindowLink nothing;
+        CShowContent window(ReadingWindowSetup{follow, QStringLiteral("An ASCII thread"),
+                                               QStringLiteral("missing.db"),
+                                               QStringLiteral("starter"), 3, true, true},
+                            &nothing);
+        window.show();
+        PumpFor(100);
+        clipped << ClippedCaptions(&window);
+    }
+    {
+        CLoginDlg dialog(&link, state.login);
+        dialog.show();
+        LoginAnswerInfo answer;
+        answer.picture = QImage(100, 30, QImage::Format_RGB32);
+        dialog.ShowLoginResult(answer);
+        PumpFor(100);
+        clipped << ClippedCaptions(&dialog);
+    }
+    {
+        CAddFocusWebpageDlg dialog(&link);
+        dialog.show();
+        PumpFor(100);
+        clipped << ClippedCaptions(&dialog);
+    }
+    EXPECT_TRUE(clipped.isEmpty()) << "clipped:\n" << Listed(clipped);
 }
 
 // The walk sees the texts at all: without the catalogue it finds the login dialog's Chinese.

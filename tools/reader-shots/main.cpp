@@ -18,6 +18,7 @@
 #include "reader/model/ReadingWindowRegistry.h"
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/tabs/CTianyaFocusDlg.h"
 #include "reader/ui/CBrowserPage.h"
 #include "reader/ui/CExplorer1.h"
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     } boxes[] = {{MessageNotice, "dialog-notice",
                   QCoreApplication::translate("CQuillmereDlg", "设置永久阅读成功！")},
                  {MessageQuestion, "dialog-question",
-                  QStringLiteral("\"示例长帖：城南旧事\"添加关注成功!") +
+                  ShownServerMessage(QStringLiteral("\"示例长帖：城南旧事\"添加关注成功!")) +
                       QCoreApplication::translate("CMainDlg", "是否立即阅读？") +
                       QStringLiteral("\n") +
                       QCoreApplication::translate("CMainDlg", "此贴为临时阅读状态，您可以在") +
