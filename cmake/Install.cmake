@@ -1,6 +1,7 @@
 # cmake --install build --prefix PREFIX:
 #   bin/                        the reader and the terminal tool
 #   libexec/quillmere/          the programs the reader starts (server, crash notice, updater)
+#                               and the server's browser helper
 #   share/quillmere/            the delivered files the programs copy into a new home
 #   share/applications/         the desktop entry
 #   share/icons/hicolor/*/apps/ the program's icon
@@ -16,7 +17,7 @@ foreach(program Quillmere quillmere-cli)
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
 endforeach()
-foreach(program QuillmereServer QuillmereCrashNotice UpdateSoft)
+foreach(program QuillmereServer QuillmereBrowser QuillmereCrashNotice UpdateSoft)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${quillmere_helpers_dir})
     endif()

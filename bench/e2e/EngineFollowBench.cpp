@@ -4,6 +4,7 @@
 // thread (its newest pages and its first ten), and then until the reader's request for the
 // pages between has stored every page; asserts nothing.
 //   build/bin/bench_engine_follow [runs]
+#include "common/Settings.h"
 #include "store/Catalogue.h"
 #include "store/ThreadDatabase.h"
 #include "tests/e2e/StandInReader.h"
@@ -55,6 +56,9 @@ FollowTimes followSeconds(const QJsonObject& thread) {
     FollowTimes times;
     TempHome home;
     DemoForumProcess forum(home.File(QStringLiteral("Quillmere.ini")), {});
+    // Measured without the pause a real site gets between two requests.
+    WriteSettingText(QStringLiteral("OtherForums"), QStringLiteral("HostPauseMs"),
+                     QStringLiteral("0"));
     StandInReader reader;
     ServerProcess server(home.Path());
     if (!forum.Ready() || !reader.Listening() || !server.Start() ||

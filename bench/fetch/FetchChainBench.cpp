@@ -127,10 +127,9 @@ BENCHMARK(BM_ChainThroughput)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealT
 // chain could reach if loading cost nothing.
 void BM_DownloadAlone(benchmark::State& state) {
     Chain& chain = Chain::Instance();
-    std::vector<char> buffer;
     QByteArray body;
     for (auto _ : state) {
-        if (!FetchResource(chain.PageUrl(state.thread_index()), buffer, false, &body))
+        if (!FetchResource(chain.PageUrl(state.thread_index()), false, &body))
             state.SkipWithError("download failed");
     }
     state.SetItemsProcessed(state.iterations());

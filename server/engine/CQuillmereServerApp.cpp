@@ -6,12 +6,9 @@
 #include "common/SingleInstance.h"
 #include "common/TerminationSignals.h"
 #include "server/engine/CQuillmereServerDlg.h"
-#include "server/fetch/web/NavigatingLoader.h"
 #include "store/CatalogueFile.h"
 
 #include <QApplication>
-
-#include <thread>
 
 int CQuillmereServerApp::Run(int argc, char** argv) {
     // A second copy ends here without touching anything.
@@ -20,9 +17,8 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
         return 0;
 
     // No window is ever shown: the offscreen platform keeps the server independent of the
-    // desktop's display, which may go away under it (its web page works there too).
+    // desktop's display, which may go away under it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrepareWebEngine();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     EnsureDeliveredFiles();
@@ -32,10 +28,21 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
     ServerRuntimeOptions options;
     options.picturesOn =
         ReadSettingInt(QStringLiteral("ModuleValid"), QStringLiteral("GetImg"), 1) != 0;
+    // Other engines' sites: the pause between two requests to one host, and the longest wait
+    // a busy one may ask for.
+    const QString pacing = QStringLiteral("OtherForums");
+    options.pacing.pauseMs =
+        ReadSettingInt(pacing, QStringLiteral("HostPauseMs"), options.pacing.pauseMs);
+    options.pacing.busyWaitCapSeconds = ReadSettingInt(pacing, QStringLiteral("BusyWaitCapSeconds"),
+                                                       options.pacing.busyWaitCapSeconds);
     // Tests shorten the guard's five minutes; nothing else reads this.
     const int guardMs = qEnvironmentVariableIntValue("QUILLMERE_GUARD_INTERVAL_MS");
     if (guardMs > 0)
         options.guardIntervalMs = guardMs;
+    // Tests shorten the minute after which an unused browser helper ends.
+    const int browserIdleMs = qEnvironmentVariableIntValue("QUILLMERE_BROWSER_IDLE_MS");
+    if (browserIdleMs > 0)
+        options.navigation.browserIdleMs = browserIdleMs;
     runtime_.Start(options);
 
     CQuillmereServerDlg window(runtime_.Dispatcher(), runtime_.Channel(), runtime_.Reader());
@@ -53,12 +60,8 @@ int CQuillmereServerApp::Run(int argc, char** argv) {
     }
 
     runtime_.Requests().SetExitAction({});
+    // Ends the browser helper too: the navigating loader closes its input and waits for it
+    // to write its profile.
     runtime_.Stop(15000);
-    // The navigating loader hands its web page to this thread for deletion; run that now,
-    // while the application lives, so the page goes before its profile and the profile
-    // writes its cookies.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return listening ? 0 : 1;
 }

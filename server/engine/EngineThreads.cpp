@@ -17,10 +17,16 @@
 
 namespace {
 
-// Nothing usable came: no answer in time, a refused connection, or an error status, whose body
-// (a check or a login page served with 403 or 503) the downloader does not hand on.
+// Nothing came: no answer in time, or a refused connection.
 const QString kEngineFollowNotDownloaded =
-    QStringLiteral("未能下载该帖：网站没有给出页面（可能无法连接，或要求登录、浏览器验证）!");
+    QStringLiteral("未能下载该帖：网站没有答复（可能无法连接）!");
+// The site kept answering 429 or 503 after every wait.
+const QString kEngineSiteBusy = QStringLiteral("网站繁忙，多次等待后仍拒绝请求，未能读取该帖!");
+
+// 429 and 503 answers waited out per request before it is given up; without a Retry-After the
+// waits double from the first.
+constexpr int kBusyAnswersWaited = 4;
+constexpr int kBusyFirstWaitSeconds = 5;
 
 // The pages after and before a page that its links offer, as the engines' page bars do.
 constexpr int kLinkedPages = 5;
@@ -101,12 +107,57 @@ QString pageProblem(ForumEngine engine, const QByteArray& bytes) {
                                                   : EnginePageProblemMessage(engine, bytes);
 }
 
-void queueBytes(const EngineContext& engine, const QString& address, const PageTask& task,
-                bool atFront, std::function<void(WebpageInfo&)> downloaded, PageFailed failed) {
+// What the user is told when a site answered with an error status and no page of its own.
+QString statusProblem(int status) {
+    if (status == 429 || status == 503)
+        return kEngineSiteBusy;
+    return QStringLiteral("网站答复错误 %1，未能读取该帖!").arg(status);
+}
+
+// An error answer: the engine's own page (a login wall, a check, a notice) is reported as what
+// it is; a site that asks to wait (429, 503) is asked again later, a few times at most, after
+// the wait it named or a growing one.
+void errorAnswer(const EngineContext& engine, ForumEngine kind, WebpageInfo& request,
+                 const PageFailed& failed) {
+    const EnginePageVerdict verdict = ClassifyEnginePage(kind, request.body);
+    if (verdict.kind != EnginePageKind::Other && verdict.kind != EnginePageKind::Thread) {
+        failed(request, EnginePageProblemMessage(kind, request.body));
+        return;
+    }
+    const bool busy = request.status == 429 || request.status == 503;
+    if (busy && request.busyAnswers < kBusyAnswersWaited) {
+        const int seconds = request.retryAfterSeconds >= 0
+                                ? request.retryAfterSeconds
+                                : kBusyFirstWaitSeconds << request.busyAnswers;
+        ++request.busyAnswers;
+        Log(QStringLiteral("Engine host busy (%1), asking again in %2 s: ")
+                .arg(request.status)
+                .arg(seconds) +
+            request.address);
+        request.body.clear();
+        request.bodyLength = 0;
+        request.status = 0;
+        request.retryAfterSeconds = -1;
+        engine.queues.DeferDirect(request, seconds);
+        return;
+    }
+    failed(request, statusProblem(request.status));
+}
+
+void queueBytes(const EngineContext& engine, ForumEngine kind, const QString& address,
+                const PageTask& task, bool atFront, std::function<void(WebpageInfo&)> downloaded,
+                PageFailed failed) {
     WebpageInfo request;
     request.address = address;
     request.task = task;
-    request.OnDownloaded = std::move(downloaded);
+    request.paced = true;
+    request.OnDownloaded = [engine, kind, downloaded = std::move(downloaded),
+                            failed](WebpageInfo& answer) {
+        if (answer.status >= 200 && answer.status <= 299)
+            downloaded(answer);
+        else
+            errorAnswer(engine, kind, answer, failed);
+    };
     request.OnLost = [failed](const WebpageInfo& lost) { failed(lost, {}); };
     engine.queues.PushDirect(request, atFront);
 }
@@ -118,7 +169,7 @@ void fetchEnginePage(const EngineContext& engine, const EngineThreadAddress& thr
                      PageFailed failed) {
     if (thread.engine != ForumEngine::Discourse) {
         queueBytes(
-            engine, address, task, atFront,
+            engine, thread.engine, address, task, atFront,
             [thread, done, failed](WebpageInfo& request) {
                 EngineThreadPage page;
                 if (!ParseEngineThreadPage(thread.engine, request.body, request.address, &page)) {
@@ -137,7 +188,7 @@ void fetchEnginePage(const EngineContext& engine, const EngineThreadAddress& thr
     const int pageNo = discoursePageOf(address);
     const QString topic = ThreadPageAddress(thread, 1);
     queueBytes(
-        engine, topic, task, atFront,
+        engine, ForumEngine::Discourse, topic, task, atFront,
         [engine, thread, pageNo, done, failed](WebpageInfo& request) {
             EngineThreadPage first;
             if (!ParseEngineThreadPage(ForumEngine::Discourse, request.body, request.address,
@@ -159,7 +210,7 @@ void fetchEnginePage(const EngineContext& engine, const EngineThreadAddress& thr
             }
             const QString posts = DiscoursePageAddress(thread, first.stream, pageNo);
             queueBytes(
-                engine, posts, request.task, true,
+                engine, ForumEngine::Discourse, posts, request.task, true,
                 [thread, pageNo, first, done, failed](WebpageInfo& later) {
                     EngineThreadPage page = first;
                     if (!ParseDiscoursePostsPage(later.body, later.address, pageNo, &page)) {
@@ -227,8 +278,10 @@ void StartEngineFollow(const EngineContext& engine, const EngineThreadAddress& t
     const PageFailed failed = [engine, address](const WebpageInfo& request,
                                                 const QString& problem) {
         Log(QStringLiteral("Engine follow failed: ") + request.address, LogWarn);
+        // The thread is named: the reader may have several follows on their way.
         answerFollow(engine, request, address,
-                     problem.isEmpty() ? kEngineFollowNotDownloaded : problem);
+                     (problem.isEmpty() ? kEngineFollowNotDownloaded : problem) +
+                         QStringLiteral("（") + address + QStringLiteral("）"));
     };
     // A link to a post alone is read first for its thread; any other address from page 1.
     const QString first = thread.threadId.isEmpty() ? address : storedPageAddress(thread, 1, 0);

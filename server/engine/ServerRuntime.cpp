@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+const QString kStarterThreadName = QStringLiteral("StartFetchThreads");
+} // namespace
+
 ServerRuntime::ServerRuntime() {
     // Queue waiters look at the stop flag only now and then; wake them at once, and keep
     // the ones that have not reached their wait yet from sleeping through it.
@@ -25,20 +29,31 @@ ServerRuntime::~ServerRuntime() {
 
 void ServerRuntime::Start(const ServerRuntimeOptions& options) {
     engine_.picturesOn = options.picturesOn;
+    queues_.pacer.Set(options.pacing);
     queues_.SetPictureStore(
         [engine = context_](WebpageInfo& request) { PictureDownloaded(engine, request); });
     NavigatingLoaderOptions navigation = options.navigation;
     if (!navigation.loginCancelFlag)
         navigation.loginCancelFlag = &engine_.loginCancel;
-    StartFetchThreads(
-        threads_, queues_,
-        [this, navigation, on = options.navigatingLoader] {
-            if (on)
-                StartNavigatingLoaderThread(threads_, queues_, navigation);
-        },
-        options.fetchPauseMs);
-    QueueVersionCheck(context_);
-    StartBeginRenovateTianya(context_, options.versionTries, options.guardIntervalMs);
+    // The fetch threads' start pauses between the page loaders and the navigating loader; it
+    // runs on a thread of its own, so the main thread opens the channel and announces the
+    // server at once. The version check and the start-up thread follow the fetch threads as
+    // they always did.
+    threads_.Start([this, navigation, options] {
+        threads_.Begin(kStarterThreadName);
+        StartFetchThreads(
+            threads_, queues_,
+            [this, navigation, on = options.navigatingLoader] {
+                if (on)
+                    StartNavigatingLoaderThread(threads_, queues_, navigation);
+            },
+            options.fetchPauseMs);
+        if (!threads_.StopRequested()) {
+            QueueVersionCheck(context_);
+            StartBeginRenovateTianya(context_, options.versionTries, options.guardIntervalMs);
+        }
+        threads_.End(kStarterThreadName);
+    });
 }
 
 bool ServerRuntime::Stop(int timeoutMs) {

@@ -22,6 +22,7 @@ struct ServerRuntimeOptions {
     int guardIntervalMs = 300000;
     bool navigatingLoader = true; // needs the application object and its GUI thread
     NavigatingLoaderOptions navigation;
+    PacingSettings pacing; // the hosts of other engines' threads
 };
 
 // The server's owner of everything it runs on. Created in main before anything starts and
@@ -48,8 +49,8 @@ public:
     EngineRequests& Requests() { return requests_; }
     const CommandDispatcher& Dispatcher() const { return dispatcher_; }
 
-    // Starts the fetch threads, queues the version check and starts the start-up thread
-    // (which starts the refresh guard).
+    // Starts, on a thread of its own and in this order, the fetch threads, the version check
+    // and the start-up thread (which starts the refresh guard); returns at once.
     void Start(const ServerRuntimeOptions& options);
 
     // Sets the stop flag, wakes every waiter and waits up to `timeoutMs` for the workers.

@@ -52,10 +52,70 @@ private:
     QString address_;
 };
 
+// The paced host PopDirect took for a request, given back once its transfer is over (or on any
+// way out).
+class HostTurn {
+public:
+    HostTurn(FetchQueues& queues, const QString& host) : queues_(queues), host_(host) {}
+    ~HostTurn() { End(); }
+    HostTurn(const HostTurn&) = delete;
+    HostTurn& operator=(const HostTurn&) = delete;
+    void End() {
+        queues_.HostDone(host_);
+        host_.clear();
+    }
+
+private:
+    FetchQueues& queues_;
+    QString host_;
+};
+
+// A page of another engine: one transfer per turn on its host, a lost one or a server error
+// queued again (once) behind the pause; whatever the host answered, an error with its body too,
+// goes to the engine's code, which alone can tell a busy site from a login or a check page.
+void ProcessPacedRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
+                         HostTurn& turn) {
+    FetchAnswer answer;
+    const bool answered = FetchWithStatus(request.address, false, &answer, queues.Limits());
+    turn.End();
+    // A server's error other than "come back later" is tried once more, as a lost answer is.
+    const bool serverError = answered && answer.status >= 500 && answer.status != 503;
+    if (!answered || serverError) {
+        if (threads.StopRequested())
+            return; // shutting down: no retry, no report
+        Log(QStringLiteral("Get url resource error: ") + request.address);
+        if (++request.failedTries < 2) {
+            request.heldHost.clear();
+            queues.PushDirect(request, true);
+            return;
+        }
+        if (!answered) {
+            if (request.OnLost)
+                request.OnLost(request);
+            return;
+        }
+    }
+    if (!request.OnDownloaded) {
+        if (request.OnLost)
+            request.OnLost(request);
+        return;
+    }
+    request.status = answer.status;
+    request.retryAfterSeconds = answer.retryAfterSeconds;
+    request.body = std::move(answer.body);
+    request.bodyLength = static_cast<int32_t>(request.body.size());
+    request.OnDownloaded(request);
+}
+
 } // namespace
 
-void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, WebpageInfo& request,
-                          std::vector<char>& workBuffer) {
+void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads,
+                          WebpageInfo& request) {
+    HostTurn turn(queues, request.heldHost);
+    if (request.paced) {
+        ProcessPacedRequest(queues, threads, request, turn);
+        return;
+    }
     const bool isPicture = request.task.type == TaskPicture;
     FetchLimits attemptLimits = queues.Limits();
     if (isPicture)
@@ -63,7 +123,7 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
     QByteArray body;
     bool fetched = false;
     for (int attempt = 0; attempt < 2 && !fetched; ++attempt) {
-        fetched = FetchResource(request.address, workBuffer, isPicture, &body, attemptLimits);
+        fetched = FetchResource(request.address, isPicture, &body, attemptLimits);
         if (!fetched && threads.StopRequested())
             return; // shutting down: no retry, no report
     }
@@ -91,24 +151,21 @@ void ProcessDirectRequest(FetchQueues& queues, const ThreadRegistry& threads, We
 void RunDirectFetchThread(ThreadRegistry& threads, FetchQueues& queues, int idleMs) {
     threads.Begin(kThreadName);
     queues.pictureSlots.ThreadStarted();
-    {
-        std::vector<char> workBuffer(kFetchBufferSize);
-        while (!threads.StopRequested()) {
-            PictureSlot slot(queues);
-            WebpageInfo request;
-            if (queues.PopDirect(&request, slot.Held())) {
-                const PictureHostClaim claim(queues, request);
-                if (request.task.type != TaskPicture)
-                    slot.Release();
-                ProcessDirectRequest(queues, threads, request, workBuffer);
-            } else if (slot.Held()) {
+    while (!threads.StopRequested()) {
+        PictureSlot slot(queues);
+        WebpageInfo request;
+        if (queues.PopDirect(&request, slot.Held())) {
+            const PictureHostClaim claim(queues, request);
+            if (request.task.type != TaskPicture)
                 slot.Release();
-                // Pictures of hosts at their share are not work for this thread: it waits
-                // for a page, another host's picture, or a picture to finish.
-                queues.WaitForDirectWork(idleMs);
-            } else {
-                queues.WaitForDirectPage(idleMs);
-            }
+            ProcessDirectRequest(queues, threads, request);
+        } else if (slot.Held()) {
+            slot.Release();
+            // Pictures of hosts at their share are not work for this thread: it waits
+            // for a page, another host's picture, or a picture to finish.
+            queues.WaitForDirectWork(idleMs);
+        } else {
+            queues.WaitForDirectPage(idleMs);
         }
     }
     queues.pictureSlots.ThreadEnded();

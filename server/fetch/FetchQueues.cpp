@@ -11,10 +11,13 @@ bool IsLogin(const WebpageInfo& request) {
     return request.task.type == TaskLogin;
 }
 
-// The host (with its port) a picture is counted for.
-QString PictureHostOf(const QString& address) {
+// The host (with its port) a request is counted and paced for, whatever its scheme.
+QString HostOf(const QString& address) {
+    const QLatin1StringView secure("https://");
+    const QString rest =
+        address.startsWith(secure, Qt::CaseInsensitive) ? address.mid(secure.size()) : address;
     FetchTarget target;
-    return SplitFetchAddress(address, &target) ? target.host : address;
+    return SplitFetchAddress(rest, &target) ? target.host : address;
 }
 
 } // namespace
@@ -77,8 +80,24 @@ void FetchQueues::QueuePicture(const QString& address, const PageTask& task) {
 }
 
 void FetchQueues::PushDirect(const WebpageInfo& request, bool atFront) {
+    if (request.paced)
+        pacer.Mark(HostOf(request.address));
     direct.Push(request, atFront);
     Log(QStringLiteral("PushWebpageInfoDirect   ") + request.address);
+}
+
+void FetchQueues::DeferDirect(const WebpageInfo& request, int seconds) {
+    WebpageInfo again = request;
+    again.heldHost.clear();
+    pacer.Defer(HostOf(again.address), seconds);
+    PushDirect(again, true);
+}
+
+void FetchQueues::HostDone(const QString& host) {
+    if (host.isEmpty())
+        return;
+    pacer.Release(host);
+    direct.WakeAll();
 }
 
 void FetchQueues::PushBrowser(const WebpageInfo& request, bool atFront) {
@@ -96,27 +115,29 @@ void FetchQueues::PromotePictures(const QStringList& addresses) {
     direct.Promote(addresses);
 }
 
-bool FetchQueues::ClaimPictureHost(const WebpageInfo& request) {
+bool FetchQueues::ClaimPictureHost(const WebpageInfo& request, bool* taken) {
     if (request.task.type != TaskPicture)
         return false;
+    const QString host = HostOf(request.address);
     std::lock_guard lock(hostsMutex_);
-    int& count = picturesPerHost_[PictureHostOf(request.address)];
-    if (count >= kPicturesPerHost)
+    int& count = picturesPerHost_[host];
+    if (count >= kPicturesPerHost || !pacer.TryTake(host, taken))
         return false;
     ++count;
     return true;
 }
 
 bool FetchQueues::PictureHostHasRoom(const WebpageInfo& request) const {
+    const QString host = HostOf(request.address);
     std::lock_guard lock(hostsMutex_);
-    const auto it = picturesPerHost_.find(PictureHostOf(request.address));
-    return it == picturesPerHost_.end() || it->second < kPicturesPerHost;
+    const auto it = picturesPerHost_.find(host);
+    return (it == picturesPerHost_.end() || it->second < kPicturesPerHost) && pacer.Ready(host);
 }
 
 void FetchQueues::PictureDone(const QString& address) {
     {
         std::lock_guard lock(hostsMutex_);
-        const auto it = picturesPerHost_.find(PictureHostOf(address));
+        const auto it = picturesPerHost_.find(HostOf(address));
         if (it != picturesPerHost_.end() && --it->second <= 0)
             picturesPerHost_.erase(it);
     }
@@ -127,27 +148,45 @@ bool FetchQueues::PopDirect(WebpageInfo* request, bool mayTakePicture) {
     if (!direct.MayHaveWork())
         return false;
     // Take stops at the first request the chooser accepts, so a host is counted only for the
-    // picture actually taken.
-    if (!direct.Take(request, IsNotPicture, false) &&
-        (!mayTakePicture ||
-         !direct.Take(
-             request, [this](const WebpageInfo& queued) { return ClaimPictureHost(queued); },
-             false)))
-        return false;
+    // request actually taken.
+    bool taken = false;
+    const bool page = direct.Take(
+        request,
+        [this, &taken](const WebpageInfo& queued) {
+            return IsNotPicture(queued) && pacer.TryTake(HostOf(queued.address), &taken);
+        },
+        false);
+    if (page) {
+        request->heldHost = taken ? HostOf(request->address) : QString();
+    } else {
+        if (!mayTakePicture || !direct.Take(
+                                   request,
+                                   [this, &taken](const WebpageInfo& queued) {
+                                       return ClaimPictureHost(queued, &taken);
+                                   },
+                                   false))
+            return false;
+        request->heldHost = taken ? HostOf(request->address) : QString();
+    }
     Log(QStringLiteral("PopWebpageInfoDirect   ") + request->address);
     return true;
 }
 
 bool FetchQueues::WaitForDirectPage(int milliseconds) {
-    return direct.WaitForMatch(IsNotPicture, milliseconds);
+    return direct.WaitForMatch(
+        [this](const WebpageInfo& queued) {
+            return IsNotPicture(queued) && pacer.Ready(HostOf(queued.address));
+        },
+        pacer.MsUntilReady(milliseconds));
 }
 
 bool FetchQueues::WaitForDirectWork(int milliseconds) {
     return direct.WaitForMatch(
         [this](const WebpageInfo& queued) {
-            return IsNotPicture(queued) || PictureHostHasRoom(queued);
+            return IsNotPicture(queued) ? pacer.Ready(HostOf(queued.address))
+                                        : PictureHostHasRoom(queued);
         },
-        milliseconds);
+        pacer.MsUntilReady(milliseconds));
 }
 
 bool FetchQueues::PopBrowser(WebpageInfo* request) {

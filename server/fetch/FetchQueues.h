@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/fetch/HostPacer.h"
 #include "server/fetch/HttpFetcher.h"
 #include "server/fetch/PictureSlots.h"
 #include "server/fetch/RequestQueue.h"
@@ -27,6 +28,7 @@ public:
     RequestQueue navigation; // addresses for the navigating loader
     RequestQueue loaded;     // downloaded pages waiting for a page loader
     PictureSlots pictureSlots;
+    HostPacer pacer; // the hosts of other engines' threads
 
     // The picture store that every QueuePicture request carries; set once at start by the
     // engine.
@@ -46,7 +48,13 @@ public:
     // thread is already queued), stored by the handler set with SetPictureStore.
     void QueuePicture(const QString& address, const PageTask& task);
 
+    // A `paced` request paces its host from now on.
     void PushDirect(const WebpageInfo& request, bool atFront);
+    // Queues a request again at the front, its host left alone for `seconds` (capped).
+    void DeferDirect(const WebpageInfo& request, int seconds);
+    // The request PopDirect took `host` for has ended its transfer; wakes the threads that
+    // wait for the host.
+    void HostDone(const QString& host);
     void PushBrowser(const WebpageInfo& request, bool atFront);
     // Appends a downloaded request to the loaded queue (the OnDownloaded of QueueDownload
     // requests).
@@ -56,12 +64,15 @@ public:
 
     // Pages before pictures: the first request that is not a picture, else (when
     // `mayTakePicture`) the first picture whose host downloads fewer than kPicturesPerHost
-    // now. A picture taken counts for its host until PictureDone.
+    // now. A picture taken counts for its host until PictureDone. A request to a paced host
+    // is taken only when the host is free and rested, and holds it (`heldHost`) until
+    // HostDone.
     bool PopDirect(WebpageInfo* request, bool mayTakePicture = true);
     // A picture taken by PopDirect has finished (stored, failed or dropped); wakes the threads
     // that waited for its host.
     void PictureDone(const QString& address);
-    // Waits until a request other than a picture is queued (or the time is up).
+    // Waits until a request other than a picture is queued (or the time is up, or a paced
+    // host's wait ends).
     bool WaitForDirectPage(int milliseconds);
     // Waits until a request is queued that PopDirect would take with a picture slot.
     bool WaitForDirectWork(int milliseconds);
@@ -80,7 +91,8 @@ public:
 private:
     // Counts a picture for its host when the host has room; called under the direct queue's
     // lock, so the count and the take are one step.
-    bool ClaimPictureHost(const WebpageInfo& request);
+    // `taken`: whether its host is paced and now held for it.
+    bool ClaimPictureHost(const WebpageInfo& request, bool* taken);
     bool PictureHostHasRoom(const WebpageInfo& request) const;
 
     mutable std::mutex mutex_; // guards the picture store and the limits

@@ -3,6 +3,7 @@
 #include "server/fetch/DirectFetcher.h"
 #include "server/fetch/PageLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,7 +12,13 @@ void StartFetchThreads(ThreadRegistry& threads, FetchQueues& queues,
                        int pageLoaders, int directFetchers) {
     for (int i = 0; i < pageLoaders; ++i)
         StartPageLoaderThread(threads, queues);
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    // The pause ends early when the program stops: nothing more is started then.
+    const auto pauseEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+    while (!threads.StopRequested() && std::chrono::steady_clock::now() < pauseEnd)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            pauseEnd - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+    if (threads.StopRequested())
+        return;
     if (startNavigatingLoader)
         startNavigatingLoader();
     for (int i = 0; i < directFetchers; ++i)

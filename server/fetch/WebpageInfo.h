@@ -35,4 +35,12 @@ struct WebpageInfo {
     bool AwaitNext = false;
     int32_t RepollSeconds = 0;
     PageTask task;
+    // Pages of other forum engines: their host is paced, and an error answer reaches
+    // OnDownloaded with its status, body and Retry-After, for the engine's code to judge.
+    bool paced = false;
+    int32_t status = 0;             // the HTTP status of `body` (paced requests)
+    int32_t retryAfterSeconds = -1; // what the answer's Retry-After asked for, -1 for nothing
+    int32_t busyAnswers = 0;        // 429 and 503 answers this request has had so far
+    int32_t failedTries = 0;        // transfers of this request that got no answer
+    QString heldHost;               // the paced host PopDirect took for this request
 };

@@ -116,11 +116,18 @@ TEST_F(ProgramsTest, ReaderStartsTheServerAndClosingItEndsBoth) {
     EXPECT_EQ(inodeOf(ChannelSocketPath(QStringLiteral("Quillmere"))), readerSocket);
     EXPECT_EQ(inodeOf(ChannelSocketPath(QStringLiteral("QuillmereServerMainDlg"))), serverSocket);
 
-    // The server writes its log when asked.
+    // The server writes its log when asked. It announces itself while the reader may still be
+    // building its window, so the announcement shows in a log asked for a moment later.
     CommandChannel channel;
     channel.StartChannel(QStringLiteral("QuillmereServerMainDlg"));
-    const ServerLog log =
-        RequestServerLog(home.Path(), [&] { channel.QueueSmall(MakeSmall(CDTWriteLog)); });
+    ServerLog log;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            log =
+                RequestServerLog(home.Path(), [&] { channel.QueueSmall(MakeSmall(CDTWriteLog)); });
+            return log.complete && log.text.contains(QStringLiteral("SendData = CDTSvrRun"));
+        },
+        15000));
     EXPECT_TRUE(log.complete) << "no log, or not the one asked for";
     EXPECT_TRUE(log.text.contains(QStringLiteral("SendData = CDTSvrRun")));
 

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "server/engine/FollowWorkflow.h"
+#include "server/fetch/FetchThreads.h"
 #include "server/parse/CParseTianyaFocus.h"
 #include "server/parse/PageDocumentBuilder.h"
 #include "store/Catalogue.h"
@@ -15,15 +16,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <iostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -615,13 +619,123 @@ TEST_F(ServerEndToEnd, ReplyToAnUnknownFollowGetsNoAnswer) {
     EXPECT_EQ(Reply(*reader, 999, QStringLiteral("无人回复"), 3000), nullptr);
 }
 
+// The fetch threads start in their order, with the pause between the page loaders and the
+// navigating loader, but the server announces itself without waiting for them.
+TEST_F(ServerEndToEnd, AnnouncesItselfWhileTheFetchThreadsStartInTheirOrder) {
+    startServer();
+    waitForStartupRefresh();
+    const ServerLog log = serverLog();
+    ASSERT_TRUE(log.complete);
+    const QStringList lines = log.text.split(QLatin1Char('\n'));
+    auto linesOf = [&](const QString& part, const QString& also = {}) {
+        QList<qsizetype> at;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(part) && lines[i].contains(also))
+                at.append(i);
+        return at;
+    };
+    const QString begin = QStringLiteral("begin!");
+    const QList<qsizetype> running = linesOf(QStringLiteral("SendData = CDTSvrRun"));
+    const QList<qsizetype> loaders = linesOf(QStringLiteral("BeginGetWebpageBase "), begin);
+    const QList<qsizetype> navigating = linesOf(QStringLiteral("BeginGetWebpageEx "), begin);
+    const QList<qsizetype> direct = linesOf(QStringLiteral("BeginGetWebpageDirect "), begin);
+    ASSERT_EQ(running.size(), 1);
+    ASSERT_EQ(loaders.size(), kPageLoaderThreads);
+    ASSERT_EQ(navigating.size(), 1);
+    ASSERT_EQ(direct.size(), kDirectFetchThreads);
+    EXPECT_LT(running[0], navigating[0]) << "announced only after the pause";
+    EXPECT_LT(loaders.last(), navigating[0]);
+    EXPECT_LT(navigating[0], direct.first());
+}
+
+// The browser helpers the server runs: its children that are the helper program.
+QList<qint64> BrowserHelpers(qint64 serverPid) {
+    QList<qint64> helpers;
+    for (qint64 pid : ChildProcesses(serverPid))
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                .symLinkTarget()
+                .endsWith(QStringLiteral("/QuillmereBrowser")))
+            helpers.append(pid);
+    return helpers;
+}
+
+// Sets the browser helper's idle time for the servers started while it lives.
+class BrowserIdleTime {
+public:
+    explicit BrowserIdleTime(int ms) {
+        qputenv("QUILLMERE_BROWSER_IDLE_MS", QByteArray::number(ms));
+    }
+    ~BrowserIdleTime() { qunsetenv("QUILLMERE_BROWSER_IDLE_MS"); }
+};
+
+// The server maps no web engine and runs no process of it until a page needs a live browser;
+// a login starts the helper, which ends once it has been unused for its idle time.
+TEST_F(ServerEndToEnd, TheBrowserHelperStartsOnTheFirstLoginAndEndsWhenUnused) {
+    {
+        const BrowserIdleTime idle(1500);
+        startServer();
+    }
+    waitForStartupRefresh();
+    // The navigating loader runs and the start-up work is done, yet nothing was started.
+    const ServerLog before = serverLog();
+    ASSERT_TRUE(before.complete);
+    ASSERT_TRUE(
+        before.text.contains(QRegularExpression(QStringLiteral("BeginGetWebpageEx.*begin!"))));
+    EXPECT_EQ(DescendantProcesses(server->Pid()), QList<qint64>());
+    EXPECT_FALSE(before.text.contains(QStringLiteral("Browser helper started")));
+
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).message.Get(), QStringLiteral("登录成功！"));
+    const QRegularExpression started(QStringLiteral("Browser helper started: (\\d+)"));
+    const QRegularExpressionMatch match = started.match(serverLog().text);
+    ASSERT_TRUE(match.hasMatch());
+    const qint64 helper = match.captured(1).toLongLong();
+
+    // Unused for its idle time, the helper ends with everything the engine started.
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(helper); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return DescendantProcesses(server->Pid()).isEmpty(); }, 30000));
+    EXPECT_TRUE(serverLog().text.contains(QStringLiteral("Browser helper ended")));
+
+    // The next page that needs it starts it again; the login kept in the profile holds.
+    const ForumThread t = thread(1004);
+    const FollowRecord row = followThread(t);
+    ASSERT_FALSE(row.dbFileName.isEmpty());
+    const auto* replied = Reply(*reader, row.focusPageNo, QStringLiteral("空闲之后的回复"), 60000);
+    ASSERT_NE(replied, nullptr);
+    EXPECT_EQ(FromLarge<ReplyAnswer>(replied->record).result.Get(), 1);
+}
+
+TEST_F(ServerEndToEnd, ALoginWorksWhenTheBrowserHelperDiedInBetween) {
+    startServer();
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    const QList<qint64> first = BrowserHelpers(server->Pid());
+    ASSERT_EQ(first.size(), 1);
+
+    ::kill(static_cast<pid_t>(first[0]), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return BrowserHelpers(server->Pid()).isEmpty(); }, 30000));
+
+    login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).result.Get(), 1);
+    EXPECT_EQ(FromLarge<LoginAnswer>(login->record).message.Get(), QStringLiteral("登录成功！"));
+    const QList<qint64> second = BrowserHelpers(server->Pid());
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second[0], first[0]);
+}
+
 TEST_F(ServerEndToEnd, ServerEndsWhenTheReaderGoesAndLeavesNoProcessBehind) {
     startServer();
-    // The web engine's helper processes are up once the navigating loader runs.
+    // A login brings the browser helper up, with the web engine's processes under it.
+    const auto* login = LogIn(*reader, QStringLiteral("demo"), QStringLiteral("demo123"), {});
+    ASSERT_NE(login, nullptr);
     QList<qint64> helpers;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            helpers = ChildProcesses(server->Pid());
+            helpers = DescendantProcesses(server->Pid());
             return !helpers.isEmpty();
         },
         60000))

@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Installs, InstallTest,
 TEST_P(InstallTest, EveryFileLandsInItsUsualPlace) {
     for (const char* program :
          {"bin/Quillmere", "bin/quillmere-cli", "libexec/quillmere/QuillmereServer",
-          "libexec/quillmere/QuillmereCrashNotice", "libexec/quillmere/UpdateSoft"})
+          "libexec/quillmere/QuillmereBrowser", "libexec/quillmere/QuillmereCrashNotice",
+          "libexec/quillmere/UpdateSoft"})
         EXPECT_TRUE(QFileInfo(Installed(QString::fromUtf8(program))).isExecutable()) << program;
 
     const QString source = qEnvironmentVariable("QUILLMERE_SOURCE_DIR");

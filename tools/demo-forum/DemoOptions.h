@@ -17,6 +17,7 @@ struct DemoOptions {
     int faultDelayMs = 1500;
     int faultFirst = 0;     // fail only the first n requests of an address; 0 = all
     int pictureDelayMs = 0; // every picture answers this much later
+    int engineDelayMs = 0;  // every request to an engine host answers this much later
     VersionOffer version = VersionOffer::Optional;
     bool exitOnStdinEof = false;
     bool help = false;

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -155,6 +156,63 @@ void EngineForum::AddPosts(Thread& thread, int count, int64_t lastEpoch) const {
 EngineForum::Thread* EngineForum::Find(int id) {
     const auto found = threads_.find(id);
     return found == threads_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void EngineForum::SetBusy(int id, int count, int status, int seconds, bool asDate) {
+    std::lock_guard lock(mutex_);
+    BusySpell& spell = busy_[id];
+    spell = BusySpell();
+    spell.left = count;
+    spell.status = status;
+    spell.seconds = seconds;
+    spell.asDate = asDate;
+}
+
+QJsonObject EngineForum::Busy(int id) {
+    std::lock_guard lock(mutex_);
+    const BusySpell spell = busy_.count(id) ? busy_[id] : BusySpell();
+    return QJsonObject{{"thread", id},
+                       {"left", spell.left},
+                       {"answered", spell.answered},
+                       {"waitedMs", static_cast<qint64>(spell.waitedMs)}};
+}
+
+bool EngineForum::AnswerBusy(int id, EngineAnswer* answer) {
+    const auto it = busy_.find(id);
+    if (it == busy_.end())
+        return false;
+    BusySpell& spell = it->second;
+    const int64_t now = SteadyMs();
+    if (spell.left <= 0) {
+        if (spell.answered > 0 && spell.waitedMs < 0)
+            spell.waitedMs = now - spell.lastMs;
+        return false;
+    }
+    --spell.left;
+    ++spell.answered;
+    spell.lastMs = now;
+    answer->status = spell.status;
+    answer->contentType = "text/html; charset=utf-8";
+    answer->body = spell.status == 429
+                       ? "<html><body><h1>429 Too Many Requests</h1></body></html>"
+                       : "<html><body><h1>503 Service Unavailable</h1></body></html>";
+    const QString retry = spell.asDate
+                              ? QDateTime::currentDateTimeUtc()
+                                    .addSecs(spell.seconds)
+                                    .toString(QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                              : QString::number(spell.seconds);
+    answer->headers.emplace_back("Retry-After", retry.toStdString());
+    return true;
 }
 
 bool EngineForum::Knows(int id) {
@@ -322,6 +380,8 @@ EngineAnswer EngineForum::Answer(DemoEngine engine, const QString& path, const Q
         Thread* thread = Find(m.captured(1).toInt());
         if (!thread || thread->engine != engine)
             return answer;
+        if (AnswerBusy(thread->id, &answer))
+            return answer;
         answer.status = 200;
         answer.contentType = "application/json; charset=utf-8";
         if (m.captured(2) == QLatin1String("/posts.json")) {
@@ -339,6 +399,8 @@ EngineAnswer EngineForum::Answer(DemoEngine engine, const QString& path, const Q
     }
     Thread* thread = Find(id);
     if (!thread || thread->engine != engine)
+        return answer;
+    if (AnswerBusy(thread->id, &answer))
         return answer;
     if (engine == DemoEngine::Phpbb)
         page = items.queryItemValue(QStringLiteral("start")).toInt() / thread->perPage + 1;

@@ -31,6 +31,7 @@ struct EngineAnswer {
     int status = 404;
     std::string contentType = "text/html; charset=utf-8";
     QByteArray body;
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // The threads of the four engines, their pages as each engine's default theme renders them,
@@ -45,6 +46,12 @@ public:
     EngineAnswer Answer(DemoEngine engine, const QString& path, const QString& query);
 
     bool Knows(int id);
+    // The next `count` requests of the thread's pages answer `status` (429 or 503) with
+    // "Retry-After: seconds", or the moment as an HTTP date when `asDate`.
+    void SetBusy(int id, int count, int status, int seconds, bool asDate);
+    // {"thread", "left", "answered", "waitedMs"}: busy answers still to give, given, and the
+    // time from the last one to the next request of the thread (-1 before there was one).
+    QJsonObject Busy(int id);
     // Adds three posts at the end (the last one now); the thread's new page count, 0 for none.
     int Grow(int id);
     // {"thread", "engine", "title", "pages", "firstPage", "posts": [{page, author, time, content,
@@ -69,7 +76,19 @@ private:
         int grown = 0;
     };
 
+    struct BusySpell {
+        int left = 0;
+        int status = 429;
+        int seconds = 1;
+        bool asDate = false;
+        int answered = 0;
+        int64_t lastMs = -1; // when the last busy answer went out (steady clock)
+        int64_t waitedMs = -1;
+    };
+
     Thread* Find(int id); // caller holds mutex_
+    // A busy answer in place of the thread's page, when one is due; caller holds mutex_.
+    bool AnswerBusy(int id, EngineAnswer* answer);
     void AddPosts(Thread& thread, int count, int64_t lastEpoch) const;
     int PageCount(const Thread& thread) const;
     QString ThreadOrigin(const Thread& thread) const;
@@ -88,4 +107,5 @@ private:
     std::map<DemoEngine, QString> origins_;
     std::mutex mutex_;
     std::map<int, Thread> threads_;
+    std::map<int, BusySpell> busy_;
 };

@@ -251,6 +251,26 @@ void ForumServer::Handle(const httplib::Request& request, httplib::Response& res
     } else {
         const DemoHost host =
             DemoHosts::FromHeader(QString::fromStdString(request.get_header_value("Host")));
+        const bool engineHost = host == DemoHost::Discuz || host == DemoHost::XenForo ||
+                                host == DemoHost::Phpbb || host == DemoHost::Discourse;
+        const auto nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        if (engineHost) {
+            std::lock_guard lock(loadMutex_);
+            HostLoad& load = load_[DemoHostName(host)];
+            ++load.requests;
+            load.most = std::max(load.most, ++load.now);
+            if (load.now == 1 && load.lastEndMs >= 0) {
+                const int64_t gap = nowMs() - load.lastEndMs;
+                load.shortestGapMs =
+                    load.shortestGapMs < 0 ? gap : std::min(load.shortestGapMs, gap);
+            }
+        }
+        if (engineHost && options_.engineDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options_.engineDelayMs));
         fault = faults_.Decide(DemoHostName(host) + path);
         if (fault == FaultKind::Slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(faults_.DelayMs()));
@@ -258,6 +278,12 @@ void ForumServer::Handle(const httplib::Request& request, httplib::Response& res
             reply = htmlReply(ThreadPageRenderer::ServerErrorPage(), 500);
         else
             reply = Route(host, path, request, body);
+        if (engineHost) {
+            std::lock_guard lock(loadMutex_);
+            HostLoad& load = load_[DemoHostName(host)];
+            --load.now;
+            load.lastEndMs = nowMs();
+        }
     }
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers)
@@ -373,6 +399,7 @@ DemoReply ForumServer::Route(DemoHost host, const QString& path, const httplib::
         reply.status = answer.status;
         reply.contentType = answer.contentType;
         reply.body = answer.body;
+        reply.headers = answer.headers;
         return reply;
     }
     case DemoHost::Unknown:
@@ -518,6 +545,25 @@ DemoReply ForumServer::Control(const QString& path, const httplib::Request& requ
                 QJsonDocument(QJsonObject{{"thread", id}, {"pages", engines_->Grow(id)}}));
         if (path == QLatin1String("/__control/posts"))
             return jsonReply(QJsonDocument(engines_->Describe(id)));
+    }
+    if (path == QLatin1String("/__control/busy") && engines_->Knows(id)) {
+        if (request.has_param("count")) {
+            const int status = param(request, "status").toInt() == 503 ? 503 : 429;
+            engines_->SetBusy(id, param(request, "count").toInt(), status,
+                              std::max(0, param(request, "retry").toInt()),
+                              param(request, "date") == QLatin1String("1"));
+        }
+        return jsonReply(QJsonDocument(engines_->Busy(id)));
+    }
+    if (path == QLatin1String("/__control/hostload")) {
+        std::lock_guard lock(loadMutex_);
+        QJsonObject hosts;
+        for (const auto& [name, load] : load_)
+            hosts.insert(name,
+                         QJsonObject{{"requests", load.requests},
+                                     {"mostAtOnce", load.most},
+                                     {"shortestGapMs", static_cast<qint64>(load.shortestGapMs)}});
+        return jsonReply(QJsonDocument(hosts));
     }
     if (path == QLatin1String("/__control/engines"))
         return jsonReply(QJsonDocument(engines_->List()));

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,4 +83,15 @@ private:
     std::unique_ptr<ThreadPageRenderer> threads_;
     std::unique_ptr<SitePageRenderer> site_;
     std::unique_ptr<EngineForum> engines_;
+
+    // Requests to the engine hosts as they overlap, for the tests of politeness.
+    struct HostLoad {
+        int now = 0;
+        int most = 0;
+        int requests = 0;
+        int64_t lastEndMs = -1;
+        int64_t shortestGapMs = -1; // from the end of one request to the start of the next
+    };
+    std::mutex loadMutex_;
+    std::map<QString, HostLoad> load_;
 };

@@ -3,13 +3,11 @@
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 #include "common/ThreadRegistry.h"
+#include "server/fetch/web/BrowserLink.h"
 #include "server/fetch/web/WebLivePage.h"
-#include "server/fetch/web/WebPageHost.h"
 #include "server/parse/PageDocumentBuilder.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 
 namespace {
 
@@ -19,50 +17,34 @@ qint64 NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }
 
-// Runs `work` on the application's thread and waits for it (directly when already there).
-void RunOnGuiThread(const std::function<void()>& work) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
-}
-
 } // namespace
-
-void PrepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 NavigatingLoader::NavigatingLoader(FetchQueues& queues, const ThreadRegistry& threads,
                                    NavigatingLoaderOptions options)
     : queues_(queues), threads_(threads), options_(std::move(options)) {
     if (options_.profileDirectory.isEmpty())
         options_.profileDirectory = ProgramDirectory() + QStringLiteral("WebProfile");
-    auto sink = [inbox = inbox_](quint64 navigation, const QString& html, const QString& url) {
+    auto sink = [inbox = inbox_](quint64 navigation, const QString& html, const QString& url,
+                                 bool lost) {
         {
             std::lock_guard lock(inbox->mutex);
-            inbox->completions.push_back({navigation, html, url});
+            inbox->completions.push_back({navigation, html, url, lost});
         }
         inbox->Wake();
     };
-    RunOnGuiThread([&] { host_ = new WebPageHost(options_.profileDirectory, sink); });
-    link_ = host_->Link();
-    live_ = std::make_shared<WebLivePage>(link_, options_.callTimeoutMs);
+    BrowserLinkOptions browser;
+    browser.program = options_.browserProgram;
+    browser.profileDirectory = options_.profileDirectory;
+    browser_ = std::make_shared<BrowserLink>(browser, sink);
+    live_ = std::make_shared<WebLivePage>(browser_, options_.callTimeoutMs);
     queues_.navigation.SetPushListener([inbox = inbox_] { inbox->Wake(); });
 }
 
 NavigatingLoader::~NavigatingLoader() {
     queues_.navigation.SetPushListener(nullptr);
-    {
-        // No more completions may reach this object once it starts going away.
-        std::lock_guard lock(link_->mutex);
-        link_->host = nullptr;
-    }
-    WebPageHost* host = host_;
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            host, [host] { delete host; }, Qt::QueuedConnection);
+    // Ends the helper here; a live-page handle kept elsewhere fails its calls from now on.
+    live_.reset();
+    browser_.reset();
 }
 
 void NavigatingLoader::Inbox::Wake() {
@@ -99,6 +81,7 @@ void NavigatingLoader::SetBusy(bool busy) {
         lastRepollSecond_ = -1;
     } else {
         current_ = WebpageInfo();
+        freeSince_ = std::chrono::steady_clock::now();
     }
     std::lock_guard lock(statusMutex_);
     status_ = busy ? QStringLiteral("SpiderDlg busy") : QStringLiteral("SpiderDlg no busy");
@@ -147,6 +130,15 @@ void NavigatingLoader::HandleCompletion(const Completion& completion) {
     // A page nobody waits for, or a late answer of a page that was left behind.
     if (!busy_.load() || completion.navigation != navigation_)
         return;
+    if (completion.lost) {
+        // The browser went away under the page: its request fails now, as it would at the
+        // time limit, instead of holding the loader until then.
+        Log(QStringLiteral("Browser lost:   ") + current_.address, LogError);
+        WebpageInfo request = current_;
+        CallHandler(request, request.OnDocument, nullptr, true);
+        SetBusy(false);
+        return;
+    }
     Log(QStringLiteral("Document complete!   ") + current_.address);
     if (completion.html.isEmpty()) {
         SetBusy(false);
@@ -165,9 +157,13 @@ void NavigatingLoader::Tick() {
         if (queues_.PopBrowser(&next)) {
             SetBusy(true);
             current_ = next;
-            host_->Navigate(current_.address, ++navigation_);
+            browser_->Navigate(current_.address, ++navigation_);
             if (current_.task.type == TaskLogin && options_.loginCancelFlag)
                 options_.loginCancelFlag->store(0);
+        } else if (browser_->HelperRunning() &&
+                   std::chrono::steady_clock::now() - freeSince_ >=
+                       std::chrono::milliseconds(options_.browserIdleMs)) {
+            browser_->EndHelper();
         }
         return;
     }

@@ -6,27 +6,32 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 
-class WebPageHost;
-struct WebPageHostLink;
+class BrowserLink;
 
 struct NavigatingLoaderOptions {
     int tickMs = 500;          // the longest wait between two looks at the queue and the clock
     int timeLimitSeconds = 90; // a page that keeps the loader busy longer is reported as timed out
     int callTimeoutMs = 10000; // how long one live-page action or snapshot may take
     QString profileDirectory;  // empty: "WebProfile" in the home
+    // The browser helper ends once the loader has been free this long; the next page starts
+    // it again.
+    int browserIdleMs = 60000;
+    QString browserProgram; // empty: QuillmereBrowser beside this program
     // Set by the server when the reader's login dialog closed without a login.
     std::atomic<int>* loginCancelFlag = nullptr;
 };
 
-// Lets the web engine load addresses itself, with scripts and pictures, and hands each loaded
-// page to its request on this loader's own thread. The engine page lives on the GUI thread;
-// this object is created, run and destroyed on the loader's thread. It takes its addresses
-// from the queues' navigation queue and ends when the registry stops.
+// Lets a browser load addresses itself, with scripts and pictures, and hands each loaded page
+// to its request on this loader's own thread. The browser is a helper process (BrowserLink),
+// started on the first address and ended when the loader has been free for
+// `browserIdleMs`; this object is created, run and destroyed on the loader's thread. It takes
+// its addresses from the queues' navigation queue and ends when the registry stops.
 class NavigatingLoader {
 public:
     NavigatingLoader(FetchQueues& queues, const ThreadRegistry& threads,
@@ -49,6 +54,7 @@ private:
         quint64 navigation = 0;
         QString html;
         QString url;
+        bool lost = false; // the helper ended (or never started): no page will come
     };
     // What other threads hand this loader; shared with them so that a late completion from
     // the GUI thread never reaches a loader that has gone.
@@ -72,9 +78,9 @@ private:
     FetchQueues& queues_;
     const ThreadRegistry& threads_;
     NavigatingLoaderOptions options_;
-    WebPageHost* host_ = nullptr; // owned; deleted on the GUI thread
-    std::shared_ptr<WebPageHostLink> link_;
+    std::shared_ptr<BrowserLink> browser_;
     std::shared_ptr<LivePage> live_;
+    std::chrono::steady_clock::time_point freeSince_ = std::chrono::steady_clock::now();
 
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     mutable std::mutex statusMutex_;
@@ -86,9 +92,6 @@ private:
     WebpageInfo current_;
     QString status_ = QStringLiteral("Info");
 };
-
-// Sets what the web engine needs before the application object is created.
-void PrepareWebEngine();
 
 // The navigating loader thread (`BeginGetWebpageEx`); not restarted when it ends.
 void RunNavigatingLoaderThread(ThreadRegistry& threads, FetchQueues& queues,

@@ -16,8 +16,8 @@ QString ScriptLiteral(const QString& text) {
 
 } // namespace
 
-WebLivePage::WebLivePage(std::shared_ptr<WebPageHostLink> link, int callTimeoutMs)
-    : link_(std::move(link)), callTimeoutMs_(callTimeoutMs) {}
+WebLivePage::WebLivePage(std::weak_ptr<BrowserLink> browser, int callTimeoutMs)
+    : browser_(std::move(browser)), callTimeoutMs_(callTimeoutMs) {}
 
 bool WebLivePage::RunOnElement(const QString& selector, const QString& body, QVariant* result) {
     const QString script =
@@ -26,7 +26,8 @@ bool WebLivePage::RunOnElement(const QString& selector, const QString& body, QVa
             "if(!el)return null;%2})()")
             .arg(ScriptLiteral(selector), body);
     QVariant value;
-    if (!WebPageHost::RunScript(link_, script, callTimeoutMs_, &value))
+    const std::shared_ptr<BrowserLink> browser = browser_.lock();
+    if (!browser || !browser->RunScript(script, callTimeoutMs_, &value))
         return false;
     if (!value.isValid() || value.isNull())
         return false;
@@ -123,7 +124,8 @@ bool WebLivePage::RenderElement(const QString& selector, int width, int height, 
 DocumentPtr WebLivePage::Snapshot() {
     QString html;
     QString url;
-    if (!WebPageHost::SerialisePage(link_, callTimeoutMs_, &html, &url) || html.isEmpty())
+    const std::shared_ptr<BrowserLink> browser = browser_.lock();
+    if (!browser || !browser->Snapshot(callTimeoutMs_, &html, &url) || html.isEmpty())
         return nullptr;
     return ParseSnapshotDocument(html, url);
 }

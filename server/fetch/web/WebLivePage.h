@@ -1,15 +1,16 @@
 #pragma once
 
 #include "server/fetch/forms/LivePage.h"
-#include "server/fetch/web/WebPageHost.h"
+#include "server/fetch/web/BrowserLink.h"
 
 #include <memory>
 
 // The live-page handle of the navigating loader: each action is a small script run in the
-// engine page on the GUI thread, awaited from the caller's thread.
+// browser helper's page, awaited from the caller's thread. A handle that outlives its loader
+// fails its calls.
 class WebLivePage : public LivePage {
 public:
-    explicit WebLivePage(std::shared_ptr<WebPageHostLink> link, int callTimeoutMs = 10000);
+    explicit WebLivePage(std::weak_ptr<BrowserLink> browser, int callTimeoutMs = 10000);
 
     bool SetValue(const QString& selector, const QString& value) override;
     bool SetChecked(const QString& selector, bool checked) override;
@@ -24,6 +25,6 @@ private:
     // none when no element matches or the page did not answer.
     bool RunOnElement(const QString& selector, const QString& body, QVariant* result);
 
-    std::shared_ptr<WebPageHostLink> link_;
+    std::weak_ptr<BrowserLink> browser_;
     int callTimeoutMs_;
 };

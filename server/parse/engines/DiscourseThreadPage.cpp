@@ -3,6 +3,7 @@
 // "cooked" is its HTML.
 #include "server/parse/PageDocumentBuilder.h"
 #include "server/parse/engines/EngineMarkup.h"
+#include "server/parse/engines/EnginePageParts.h"
 #include "server/parse/engines/EngineThreadPage.h"
 
 #include <QHash>
@@ -61,6 +62,7 @@ void AppendPost(const QJsonObject& post, int pageNo, const QString& site, Engine
                               site);
     const HtmlNode* body = document ? document->Body() : nullptr;
     record.content = ContentText(body, IsNotMessage);
+    KeepPostDistinct(page->posts, &record);
     page->posts.append(record);
     const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};
     int index = 0;

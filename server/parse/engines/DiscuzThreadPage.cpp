@@ -145,6 +145,7 @@ bool ParseDiscuzThreadPage(const DocumentPtr& document, const QString& address,
         record.author = Author(post);
         record.time = PostTime(*document, pid);
         record.content = ContentText(message, IsNotMessage);
+        KeepPostDistinct(result.posts, &record);
         result.posts.append(record);
 
         const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};

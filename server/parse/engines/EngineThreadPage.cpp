@@ -3,6 +3,10 @@
 #include "server/parse/engines/EngineMarkup.h"
 #include "server/parse/engines/EnginePageParts.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
+
 bool ParseEngineThreadDocument(ForumEngine engine, const DocumentPtr& document,
                                const QString& address, EngineThreadPage* page) {
     if (!document || !page)
@@ -49,4 +53,27 @@ void FillPageAddresses(const QString& threadAddress, int postsPerPage, ParsedPag
 QString CanonicalOf(const QString& address, ForumEngine engine) {
     const auto thread = RecogniseThreadAddress(address);
     return thread && thread->engine == engine ? thread->canonical : QString();
+}
+
+void KeepPostDistinct(const QList<PostRecord>& earlier, PostRecord* record) {
+    const auto taken = [&](const QString& time) {
+        return std::any_of(earlier.begin(), earlier.end(), [&](const PostRecord& post) {
+            return post.pageNo == record->pageNo && post.author == record->author &&
+                   post.time == time;
+        });
+    };
+    if (record->time.isEmpty() || !taken(record->time))
+        return;
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    // Counted in UTC so that a clock change cannot make the next second repeat an hour.
+    QDateTime time = QDateTime::fromString(record->time, format);
+    time.setTimeZone(QTimeZone::utc());
+    if (!time.isValid())
+        return;
+    QString next;
+    do {
+        time = time.addSecs(1);
+        next = time.toString(format);
+    } while (taken(next));
+    record->time = next;
 }

@@ -199,6 +199,7 @@ bool ParsePhpbbThreadPage(const DocumentPtr& document, const QString& address,
         record.author = Author(post, byline);
         record.time = PostTime(byline);
         record.content = ContentText(message, IsNotMessage);
+        KeepPostDistinct(result.posts, &record);
         result.posts.append(record);
 
         const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};

@@ -140,6 +140,7 @@ bool ParseXenForoThreadPage(const DocumentPtr& document, const QString& address,
             record.author = LineText(FindByClass(post, {}, QLatin1StringView("message-name")));
         record.time = PostTime(post);
         record.content = ContentText(message, IsNotMessage);
+        KeepPostDistinct(result.posts, &record);
         result.posts.append(record);
 
         const PictureRecord picture{record.pageNo, record.author, record.time, 0, {}};

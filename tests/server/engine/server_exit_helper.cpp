@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
 
     ServerRuntime runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrepareWebEngine();
     QApplication app(argc, argv);
     EnsureDeliveredFiles();
     EnsureCatalogueFile();

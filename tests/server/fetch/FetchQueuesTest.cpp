@@ -207,6 +207,83 @@ TEST_F(FetchQueuesTest, QueueDownloadHandsTheDownloadToTheLoadedQueue) {
     EXPECT_FALSE(queues_.PopLoaded(&loaded));
 }
 
+// The hosts of other engines' pages: one request at a time each, a rest after it, a longer one
+// when a host asked for it; other hosts are never held back.
+TEST_F(FetchQueuesTest, APacedHostServesOneRequestAtATimeAndRests) {
+    queues_.pacer.Set({0, 5});
+    auto paced = [](const char* address) {
+        WebpageInfo request = Request(address, TaskBatchPage);
+        request.paced = true;
+        return request;
+    };
+    queues_.PushDirect(paced("http://a.test/1"), false);
+    queues_.PushDirect(paced("http://a.test/2"), false);
+    queues_.PushDirect(Request("http://b.test/1", TaskBatchPage), false);
+    queues_.PushDirect(Request("http://a.test/pic.png", TaskPicture), false);
+    queues_.PushDirect(Request("http://b.test/pic.png", TaskPicture), false);
+
+    WebpageInfo request;
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, "http://a.test/1");
+    EXPECT_EQ(request.heldHost, "a.test");
+    // While a.test is held, only the other host's requests are taken.
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, "http://b.test/1");
+    EXPECT_TRUE(request.heldHost.isEmpty());
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, "http://b.test/pic.png");
+    queues_.PictureDone(request.address);
+    EXPECT_FALSE(queues_.PopDirect(&request));
+    EXPECT_FALSE(queues_.WaitForDirectPage(0));
+    EXPECT_FALSE(queues_.WaitForDirectWork(0));
+
+    queues_.HostDone("a.test");
+    EXPECT_TRUE(queues_.WaitForDirectPage(0));
+    ASSERT_TRUE(queues_.PopDirect(&request));
+    EXPECT_EQ(request.address, "http://a.test/2");
+    EXPECT_FALSE(queues_.PopDirect(&request)) << "the host's picture waits for its turn too";
+
+    // The host asked for no wait at all: it still gets a second, then the same request again.
+    queues_.DeferDirect(request, 0);
+    queues_.HostDone("a.test");
+    EXPECT_FALSE(queues_.PopDirect(&request));
+    const int rest = queues_.pacer.MsUntilReady(60000);
+    EXPECT_GT(rest, 500);
+    EXPECT_LE(rest, 1000);
+    // A wait past the cap is cut to it.
+    queues_.DeferDirect(paced("http://a.test/3"), 100000);
+    const int capped = queues_.pacer.MsUntilReady(600000);
+    EXPECT_GT(capped, 4000);
+    EXPECT_LE(capped, 5000);
+    // A waiting thread wakes no later than the host's rest ends, not after its whole idle time.
+    EXPECT_LE(queues_.pacer.MsUntilReady(100), 100);
+    EXPECT_EQ(queues_.direct.Size(), 3);
+
+    // A host is the same host over https, and each https host is a host of its own.
+    queues_.Clear();
+    queues_.PushDirect(paced("https://e.test/1"), false);
+    queues_.PushDirect(paced("http://e.test/2"), false);
+    queues_.PushDirect(paced("https://f.test/1"), false);
+    QStringList started;
+    while (queues_.PopDirect(&request))
+        started << request.address;
+    EXPECT_EQ(started, QStringList({"https://e.test/1", "https://f.test/1"}));
+
+    // With a pause, a released host rests before its next request.
+    HostPacer pacer;
+    pacer.Set({60000, 5});
+    pacer.Mark("c.test");
+    bool taken = false;
+    ASSERT_TRUE(pacer.TryTake("c.test", &taken));
+    EXPECT_TRUE(taken);
+    pacer.Release("c.test");
+    EXPECT_FALSE(pacer.Ready("c.test"));
+    EXPECT_FALSE(pacer.TryTake("c.test", &taken));
+    EXPECT_GT(pacer.MsUntilReady(120000), 59000);
+    EXPECT_TRUE(pacer.TryTake("d.test", &taken));
+    EXPECT_FALSE(taken);
+}
+
 class DirectFetchTest : public FetchQueuesTest {
 protected:
     void SetUp() override {
@@ -224,12 +301,18 @@ protected:
                                ++hits_;
                                response.status = 404;
                            });
+        server_.Http().Get(R"(/status/(\d+))",
+                           [this](const httplib::Request& request, httplib::Response& response) {
+                               ++hits_;
+                               response.status = std::stoi(request.matches[1]);
+                               response.set_header("Retry-After", "7");
+                               response.set_content("why", "text/html");
+                           });
         server_.Start();
     }
 
     LoopbackServer server_;
     std::atomic<int> hits_{0};
-    std::vector<char> buffer_;
 };
 
 TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
@@ -259,7 +342,7 @@ TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
             length = done.bodyLength;
             EXPECT_EQ(done.body.size(), done.bodyLength);
         };
-        ProcessDirectRequest(queues_, threads_, request, buffer_);
+        ProcessDirectRequest(queues_, threads_, request);
         SCOPED_TRACE(std::string(c.path) + " type " + std::to_string(c.type));
         EXPECT_EQ(hits_.load(), c.attempts);
         EXPECT_EQ(calls, c.handlerCalls);
@@ -272,12 +355,59 @@ TEST_F(DirectFetchTest, OutcomesOfOneRequest) {
     }
 }
 
+// A paced request gets one transfer per turn; its host's error answers reach the handler with
+// what they said, except a server error, which is tried once more first.
+TEST_F(DirectFetchTest, APacedRequestHandsOnErrorAnswersAndQueuesItsRetries) {
+    queues_.pacer.Set({0, 5});
+    const struct {
+        const char* path;
+        int hits;   // transfers in all
+        int status; // what the handler saw; 0 when it was not called
+        bool lost;  // OnLost called
+    } cases[] = {
+        {"/ok", 1, 200, false},         {"/status/429", 1, 429, false},
+        {"/status/403", 1, 403, false}, {"/status/500", 2, 500, false},
+        {"/status/503", 1, 503, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        hits_ = 0;
+        WebpageInfo request = Request(server_.Url(c.path), TaskBatchPage);
+        request.paced = true;
+        int status = 0;
+        QByteArray body;
+        int retryAfter = -1;
+        bool lost = false;
+        request.OnDownloaded = [&](WebpageInfo& done) {
+            status = done.status;
+            body = done.body;
+            retryAfter = done.retryAfterSeconds;
+        };
+        request.OnLost = [&](const WebpageInfo&) { lost = true; };
+        queues_.PushDirect(request, false);
+        // Each transfer is taken from the queue, as a fetch thread takes it.
+        WebpageInfo taken;
+        while (queues_.PopDirect(&taken)) {
+            EXPECT_FALSE(taken.heldHost.isEmpty());
+            ProcessDirectRequest(queues_, threads_, taken);
+        }
+        EXPECT_EQ(hits_.load(), c.hits);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(lost, c.lost);
+        if (c.status != 200) {
+            EXPECT_EQ(body, "why");
+            EXPECT_EQ(retryAfter, 7);
+        }
+        EXPECT_TRUE(queues_.pacer.Ready(server_.Host().toLower())) << "the host was not given back";
+    }
+}
+
 TEST_F(DirectFetchTest, StopFlagDropsAFailedRequestWithoutRetry) {
     threads_.StopAll(10);
     int calls = 0;
     WebpageInfo request = Request(server_.Url("/missing"), TaskPicture);
     request.OnDownloaded = [&](WebpageInfo&) { ++calls; };
-    ProcessDirectRequest(queues_, threads_, request, buffer_);
+    ProcessDirectRequest(queues_, threads_, request);
     EXPECT_EQ(hits_.load(), 1);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(LogLinesContaining("Get url resource error").isEmpty());

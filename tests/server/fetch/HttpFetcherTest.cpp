@@ -14,8 +14,6 @@ namespace {
 class HttpFetcherTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearLog(); }
-
-    std::vector<char> buffer_;
 };
 
 TEST_F(HttpFetcherTest, SplitsAddressLowerCasedAtFirstSlash) {
@@ -55,9 +53,9 @@ TEST_F(HttpFetcherTest, RequestsLowerCasedPathWithOrWithoutScheme) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/Post/Thread-1.SHTML"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/Post/Thread-1.SHTML"), false, &body));
     EXPECT_EQ(body, "page");
-    ASSERT_TRUE(FetchResource(server.Host() + "/Other/X", buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Host() + "/Other/X", false, &body));
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], "/post/thread-1.shtml");
     EXPECT_EQ(paths[1], "/other/x");
@@ -66,8 +64,8 @@ TEST_F(HttpFetcherTest, RequestsLowerCasedPathWithOrWithoutScheme) {
 TEST_F(HttpFetcherTest, AddressWithoutPathFailsWithoutRequestOrLog) {
     RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     QByteArray body;
-    EXPECT_FALSE(FetchResource(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()), buffer_,
-                               false, &body));
+    EXPECT_FALSE(
+        FetchResource(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()), false, &body));
     EXPECT_TRUE(body.isEmpty());
     EXPECT_TRUE(server.Requests().isEmpty());
     EXPECT_TRUE(LogEntries().isEmpty());
@@ -96,7 +94,7 @@ TEST_F(HttpFetcherTest, StatusDecidesSuccess) {
         ClearLog();
         QByteArray body = "stale";
         const QString address = server.Url(QStringLiteral("/status/%1").arg(c.status));
-        EXPECT_EQ(FetchResource(address, buffer_, false, &body), c.ok) << c.status;
+        EXPECT_EQ(FetchResource(address, false, &body), c.ok) << c.status;
         EXPECT_EQ(body, c.body) << c.status;
         const QString errorLine =
             address + QStringLiteral(" download error, bQuery=1  dwStatusCode=%1").arg(c.status);
@@ -107,6 +105,99 @@ TEST_F(HttpFetcherTest, StatusDecidesSuccess) {
     }
 }
 
+// The pages of other engines need what an error answer says: its status, its body (a login or
+// a check page) and how long it asks to be left alone.
+TEST_F(HttpFetcherTest, WithStatusAnErrorIsAnAnswerWithItsBodyAndRetryAfter) {
+    LoopbackServer server;
+    server.Http().Get(
+        R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.status = std::stoi(request.matches[1]);
+            if (request.has_param("retry"))
+                response.set_header("Retry-After", request.get_param_value("retry"));
+            response.set_content("page " + std::to_string(response.status), "text/html");
+        });
+    server.Http().Get("/moved", [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.Url(QStringLiteral("/status/429?retry=3")).toStdString());
+    });
+    server.Start();
+
+    const struct {
+        QString path;
+        int status;
+        QByteArray body;
+        int retryAfter;
+    } cases[] = {
+        {"/status/200", 200, "page 200", -1},
+        {"/status/429?retry=120", 429, "page 429", 120},
+        {"/status/503?retry=Thu,%2001%20Jan%202099%2000:00:00%20GMT", 503, "page 503", -2},
+        {"/status/503?retry=soon", 503, "page 503", -1},
+        {"/status/403", 403, "page 403", -1},
+        // The last answer of a redirect chain is the one that counts.
+        {"/moved", 429, "page 429", 3},
+    };
+    for (const auto& c : cases) {
+        FetchAnswer answer;
+        ASSERT_TRUE(FetchWithStatus(server.Url(c.path), false, &answer)) << c.path.toStdString();
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(answer.status, c.status) << c.path.toStdString();
+        EXPECT_EQ(answer.body, c.body) << c.path.toStdString();
+        if (c.retryAfter == -2)
+            EXPECT_GT(answer.retryAfterSeconds, 365 * 24 * 3600) << c.path.toStdString();
+        else
+            EXPECT_EQ(answer.retryAfterSeconds, c.retryAfter) << c.path.toStdString();
+    }
+    // Nothing listens: no answer at all.
+    const int port = server.Port();
+    server.Http().stop();
+    FetchAnswer answer;
+    answer.status = 7;
+    EXPECT_FALSE(FetchWithStatus(QStringLiteral("http://127.0.0.1:%1/status/200").arg(port), false,
+                                 &answer));
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(answer.status, 0);
+}
+
+// An https address is asked over TLS (the first bytes are a handshake, not "GET"), by the page
+// fetch of the other engines and by the plain one that fetches their pictures.
+TEST_F(HttpFetcherTest, AnHttpsAddressIsAskedOverTls) {
+    RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    const QString address = QStringLiteral("HTTPS://127.0.0.1:%1/x").arg(server.Port());
+    FetchAnswer answer;
+    EXPECT_FALSE(FetchWithStatus(address, false, &answer));
+    QByteArray body;
+    EXPECT_FALSE(FetchResource(address, false, &body));
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (const QByteArray& request : requests) {
+        ASSERT_FALSE(request.isEmpty());
+        EXPECT_EQ(request.at(0), '\x16') << request.left(16).toStdString();
+    }
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+    // Sun, 06 Nov 1994 08:49:37 GMT
+    constexpr qint64 now = 784111777;
+    const struct {
+        const char* value;
+        int seconds;
+    } cases[] = {
+        {"120", 120},
+        {" 5 ", 5},
+        {"0", 0},
+        {"-3", -1},
+        {"", -1},
+        {"later", -1},
+        {"Sun, 06 Nov 1994 08:50:07 GMT", 30},
+        {"Sunday, 06-Nov-94 08:50:37 GMT", 60},
+        {"Sun Nov  6 08:49:47 1994", 10},
+        // A moment already past asks for no wait.
+        {"Sun, 06 Nov 1994 08:00:00 GMT", 0},
+        {"99999999999999999999", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RetryAfterSeconds(QByteArray(c.value), now), c.seconds) << c.value;
+}
+
 TEST_F(HttpFetcherTest, EmptyBodyIsZeroLengthAndZeroTerminated) {
     LoopbackServer server;
     server.Http().Get("/empty", [](const httplib::Request&, httplib::Response& response) {
@@ -114,7 +205,7 @@ TEST_F(HttpFetcherTest, EmptyBodyIsZeroLengthAndZeroTerminated) {
     });
     server.Start();
     QByteArray body = "stale";
-    ASSERT_TRUE(FetchResource(server.Url("/empty"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/empty"), false, &body));
     EXPECT_EQ(body.size(), 0);
     EXPECT_EQ(body.constData()[0], '\0');
 }
@@ -124,8 +215,8 @@ TEST_F(HttpFetcherTest, SendsExactlyTheBrowserHeadersInOrder) {
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.Port());
     const QString pictureAddress = QStringLiteral("http://") + host + "/Pic/Photo.JPG";
     QByteArray body;
-    ASSERT_TRUE(FetchResource(host + "/Page.shtml", buffer_, false, &body));
-    ASSERT_TRUE(FetchResource(pictureAddress, buffer_, true, &body));
+    ASSERT_TRUE(FetchResource(host + "/Page.shtml", false, &body));
+    ASSERT_TRUE(FetchResource(pictureAddress, true, &body));
     EXPECT_EQ(body, "ok");
 
     const QList<QByteArray> requests = server.Requests();
@@ -161,17 +252,17 @@ TEST_F(HttpFetcherTest, FollowsRedirectChainToFinalStatus) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/a"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/a"), false, &body));
     EXPECT_EQ(body, "final");
 
-    EXPECT_FALSE(FetchResource(server.Url("/gone"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/gone"), false, &body));
     EXPECT_EQ(
         LogLinesContaining(server.Url("/gone") + " download error, bQuery=1  dwStatusCode=404")
             .size(),
         1);
 
     // An endless redirect is a client error, not a hang.
-    EXPECT_FALSE(FetchResource(server.Url("/loop"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/loop"), false, &body));
     EXPECT_EQ(LogLinesContaining("catch CInternetException").size(), 1);
 }
 
@@ -187,7 +278,7 @@ TEST_F(HttpFetcherTest, BodyBoundIsOneByteBelowTheBuffer) {
     server.Start();
 
     QByteArray body;
-    ASSERT_TRUE(FetchResource(server.Url("/size/2097151"), buffer_, false, &body));
+    ASSERT_TRUE(FetchResource(server.Url("/size/2097151"), false, &body));
     ASSERT_EQ(body.size(), 2097151);
     EXPECT_EQ(body.front(), '<');
     EXPECT_EQ(body.back(), '>');
@@ -195,7 +286,7 @@ TEST_F(HttpFetcherTest, BodyBoundIsOneByteBelowTheBuffer) {
 
     ClearLog();
     body = "stale";
-    EXPECT_FALSE(FetchResource(server.Url("/size/2097152"), buffer_, false, &body));
+    EXPECT_FALSE(FetchResource(server.Url("/size/2097152"), false, &body));
     EXPECT_TRUE(body.isEmpty());
     EXPECT_TRUE(LogEntries().isEmpty());
 }
@@ -210,8 +301,8 @@ TEST_F(HttpFetcherTest, SilentServerFailsAfterReceiveLimitAndBufferStaysUsable) 
     std::atomic<bool> done{false};
     bool fetched = true;
     std::thread fetch([&] {
-        fetched = FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), buffer_,
-                                false, &body, limits);
+        fetched = FetchResource(QStringLiteral("127.0.0.1:%1/page").arg(silent.Port()), false,
+                                &body, limits);
         done = true;
     });
     const bool ended = WaitUntil([&] { return done.load(); }, 30000);
@@ -227,7 +318,7 @@ TEST_F(HttpFetcherTest, SilentServerFailsAfterReceiveLimitAndBufferStaysUsable) 
         response.set_content("next", "text/html");
     });
     server.Start();
-    ASSERT_TRUE(FetchResource(server.Url("/next"), buffer_, false, &body, limits));
+    ASSERT_TRUE(FetchResource(server.Url("/next"), false, &body, limits));
     EXPECT_EQ(body, "next");
 }
 
@@ -255,7 +346,7 @@ TEST_F(HttpFetcherTest, EndlessAnswersEndAtTheDeadlineOrTheSizeBound) {
         bool fetched = true;
         QByteArray body;
         std::thread fetch([&] {
-            fetched = FetchResource(server.Url(c.path), buffer_, false, &body, limits);
+            fetched = FetchResource(server.Url(c.path), false, &body, limits);
             done = true;
         });
         const bool ended = WaitUntil([&] { return done.load(); }, 30000);
@@ -275,7 +366,7 @@ TEST_F(HttpFetcherTest, EndlessAnswersEndAtTheDeadlineOrTheSizeBound) {
 TEST_F(HttpFetcherTest, RefusedConnectionIsCaught) {
     QByteArray body;
     EXPECT_FALSE(FetchResource(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedLoopbackPort()),
-                               buffer_, false, &body));
+                               false, &body));
     EXPECT_TRUE(body.isEmpty());
     const auto entries = LogEntries();
     ASSERT_EQ(entries.size(), 1);

@@ -398,7 +398,6 @@ TEST_F(NavigatingLoaderTest, ReplyAppearsAsANewPost) {
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RunTests();

@@ -431,4 +431,34 @@ TEST(EngineThreadPages, APageWithoutPageBarIsTheOnlyPage) {
     }
 }
 
+// Discuz! shows minutes only, and the store keeps one post per page, time and author: a second
+// post of one author in the same minute comes a second later, with its pictures, so neither is
+// merged into the other. Another author's post of that minute keeps the minute.
+TEST(EngineThreadPages, PostsOfOneAuthorInOneMinuteStayApart) {
+    QString html =
+        QStringLiteral(R"(<html><body><span id="thread_subject">One</span><div id="postlist">)");
+    const struct {
+        int pid;
+        const char* author;
+        const char* picture;
+    } posts[] = {{1, "a", ""}, {2, "a", "p2.jpg"}, {3, "b", ""}, {4, "a", "p4.jpg"}};
+    for (const auto& p : posts)
+        html +=
+            QStringLiteral(R"(<table id="pid%1"><tr><td class="pls"><div class="pi">
+            <div class="authi"><a href="space-uid-1.html">%2</a></div></div></td><td class="plc">
+            <em id="authorposton%1">发表于 2024-1-5 12:03</em><div class="pcb">
+            <td class="t_f" id="postmessage_%1">text %1%3</td></div></td></tr></table>)")
+                .arg(p.pid)
+                .arg(QString::fromLatin1(p.author),
+                     *p.picture ? QStringLiteral("<img src=\"/%1\">").arg(p.picture) : QString());
+    html += QStringLiteral("</div></body></html>");
+    EngineThreadPage page;
+    ASSERT_TRUE(ParseEngineThreadPage(ForumEngine::Discuz, html.toUtf8(),
+                                      "http://b.test/thread-5-1-1.html", &page));
+    ExpectPosts(page, {{"a", "2024-01-05 12:03:00", "text 1", {}},
+                       {"a", "2024-01-05 12:03:01", "text 2", {"http://b.test/p2.jpg"}},
+                       {"b", "2024-01-05 12:03:00", "text 3", {}},
+                       {"a", "2024-01-05 12:03:02", "text 4", {"http://b.test/p4.jpg"}}});
+}
+
 } // namespace
