@@ -1,6 +1,7 @@
 #include "reader/session/ServerMessages.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,8 +20,8 @@ const char* const kServerTexts[] = {
     QT_TRANSLATE_NOOP("ServerMessage", "登录成功！"),
     QT_TRANSLATE_NOOP("ServerMessage", "回复成功！"),
     QT_TRANSLATE_NOOP("ServerMessage", "回复失败！"),
-    QT_TRANSLATE_NOOP("ServerMessage",
-                      "未能下载该帖：网站没有给出页面（可能无法连接，或要求登录、浏览器验证）!"),
+    QT_TRANSLATE_NOOP("ServerMessage", "未能下载该帖：网站没有答复（可能无法连接）!"),
+    QT_TRANSLATE_NOOP("ServerMessage", "网站繁忙，多次等待后仍拒绝请求，未能读取该帖!"),
     QT_TRANSLATE_NOOP("ServerMessage", "该帖要求登录后才能查看，未能读取!"),
     QT_TRANSLATE_NOOP("ServerMessage", "网站要求先通过浏览器验证，未能读取该帖!"),
     QT_TRANSLATE_NOOP("ServerMessage", "论坛未给出该帖!"),
@@ -31,6 +32,11 @@ const char* const kServerTexts[] = {
                       "标题.N/post-M\n"
                       "phpBB 3：viewtopic.php?t=N（可带 f=、start=）或 viewtopic.php?p=M#pM\n"
                       "Discourse：/t/标题/N、/t/N、/t/标题/N/楼层"),
+};
+
+// Texts with a number in them (%1), such as the status a site answered with.
+const char* const kServerNumberedTexts[] = {
+    QT_TRANSLATE_NOOP("ServerMessage", "网站答复错误 %1，未能读取该帖!"),
 };
 
 // Leads the server puts before words quoted from a forum.
@@ -47,6 +53,16 @@ QString ShownServerMessage(const QString& message) {
         if (message.endsWith(source))
             return message.left(message.size() - source.size()) +
                    QCoreApplication::translate(kContext, text);
+    }
+    for (const char* text : kServerNumberedTexts) {
+        const QStringList parts = QString::fromUtf8(text).split(QStringLiteral("%1"));
+        const QRegularExpression pattern(
+            QRegularExpression::escape(parts.value(0)) + QStringLiteral("(\\d+)") +
+            QRegularExpression::escape(parts.value(1)) + QStringLiteral("$"));
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (match.hasMatch())
+            return message.left(match.capturedStart()) +
+                   QCoreApplication::translate(kContext, text).arg(match.captured(1));
     }
     for (const char* lead : kServerLeads) {
         const QString source = QString::fromUtf8(lead);

@@ -295,6 +295,11 @@ TEST_F(UntranslatedText, TheServersMessagesReachTheUserInEnglish) {
         EXPECT_TRUE(ShownServerMessage(label + text).startsWith(label)) << text.toStdString();
     }
     texts << ShownServerMessage(kLoginParseFailedMessage);
+    const QString status =
+        ShownServerMessage(label + QStringLiteral("网站答复错误 404，未能读取该帖!"));
+    texts << status;
+    EXPECT_TRUE(status.startsWith(label) && status.contains(QStringLiteral("404")))
+        << status.toStdString();
     const QString notice = ShownServerMessage(label + QStringLiteral("论坛提示：Topic closed"));
     texts << notice;
     EXPECT_TRUE(notice.startsWith(label) && notice.endsWith(QStringLiteral("Topic closed")))
