@@ -289,12 +289,12 @@
     </message>
     <message>
         <location line="+3" />
-        <location line="+168" />
+        <location line="+172" />
         <source>全部帖子</source>
         <translation>All threads</translation>
     </message>
     <message>
-        <location line="-165" />
+        <location line="-169" />
         <location line="+11" />
         <source>作者</source>
         <translation>Author</translation>
@@ -330,19 +330,17 @@
         <translation>Text</translation>
     </message>
     <message numerus="yes">
-        <location line="+53" />
-        <location line="+91" />
+        <location line="+149" />
+        <source>找到 %n 条以上</source>
+        <translation><numerusform>More than %n post found</numerusform><numerusform>More than %n posts found</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1" />
         <source>找到 %n 条</source>
         <translation><numerusform>%n post found</numerusform><numerusform>%n posts found</numerusform></translation>
     </message>
     <message>
-        <location line="-90" />
-        <location line="+91" />
-        <source>以上</source>
-        <translation> or more</translation>
-    </message>
-    <message>
-        <location line="-65" />
+        <location line="-71" />
         <source>正在更新搜索索引…</source>
         <translation>Updating the search index…</translation>
     </message>

@@ -94,8 +94,7 @@ CSearchPanel::CSearchPanel(QWidget* parent) : QWidget(parent) {
                         StartSearch();
                 }
                 if (synchronising_ == 0 && searching_ == 0 && !hits_.isEmpty())
-                    status_->SetText(tr("找到 %n 条", nullptr, hits_.size()) +
-                                     (more_->isEnabled() ? tr("以上") : QString()));
+                    status_->SetText(FoundText());
                 emit Synchronised();
             });
     workerThread_.setObjectName(QStringLiteral("SearchWorker"));
@@ -185,9 +184,14 @@ void CSearchPanel::ShowAnswer(quint64 serial, const SearchRequest& request,
     else if (hits_.isEmpty())
         status_->SetText(tr("没有找到"));
     else
-        status_->SetText(tr("找到 %n 条", nullptr, hits_.size()) +
-                         (more_->isEnabled() ? tr("以上") : QString()));
+        status_->SetText(FoundText());
     emit ResultsShown();
+}
+
+QString CSearchPanel::FoundText() const {
+    const int count = static_cast<int>(hits_.size());
+    return more_->isEnabled() ? tr("找到 %n 条以上", nullptr, count)
+                              : tr("找到 %n 条", nullptr, count);
 }
 
 void CSearchPanel::ShowFollows(const QList<FollowRecord>& follows) {
