@@ -44,18 +44,18 @@ UiTranslator::UiTranslator(UiLanguage language) {
     if (language == UiLanguage::Chinese)
         return;
     const QString name = QStringLiteral("quillmere_%1.qm").arg(UiLanguageCode(language));
-    const QString path =
-        DeliveredFilePath(QStringLiteral("translations/") + name, QStringLiteral(":/i18n/") + name);
-    loaded_ = translator_.load(path);
-    if (loaded_ && path != QStringLiteral(":/i18n/") + name)
-        path_ = path;
-    else if (!loaded_ && translator_.load(QStringLiteral(":/i18n/") + name))
-        loaded_ = true;
-    if (loaded_) {
-        if (path_.isEmpty())
-            path_ = QStringLiteral(":/i18n/") + name;
-        installed_ = QCoreApplication::installTranslator(&translator_);
+    const QString builtIn = QStringLiteral(":/i18n/") + name;
+    path_ = DeliveredFilePath(QStringLiteral("translations/") + name, builtIn);
+    loaded_ = translator_.load(path_);
+    // An installed copy that cannot be read leaves the one built in.
+    if (!loaded_ && path_ != builtIn) {
+        path_ = builtIn;
+        loaded_ = translator_.load(path_);
     }
+    if (loaded_)
+        installed_ = QCoreApplication::installTranslator(&translator_);
+    else
+        path_.clear();
 }
 
 UiTranslator::~UiTranslator() {
