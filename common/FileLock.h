@@ -12,7 +12,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits at most `timeoutMs` (0: one try). Creates the file when missing.
+    // Waits at most `timeoutMs` (0: one try). Creates the file when missing; where it cannot
+    // be written (a read-only home) an existing one is locked through a read-only descriptor.
     bool Lock(const QString& path, int timeoutMs);
     void Unlock();
     bool IsLocked() const { return fd_ >= 0; }

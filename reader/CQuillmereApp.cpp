@@ -12,6 +12,8 @@
 #include "reader/SoftUpdate.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/ui/ReaderLook.h"
+#include "reader/ui/ShowMessage.h"
+#include "reader/view/WebEngineStartup.h"
 #include "skin/SkinSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -74,7 +77,37 @@ int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
     return app.exec();
 }
 
+QString CQuillmereApp::HomeWriteProblem() {
+    for (const QString& folder : {ProgramDirectory(), LockDirectory()}) {
+        QTemporaryFile probe(folder + QStringLiteral(".write-check-XXXXXX"));
+        if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush())
+            return QCoreApplication::translate("CQuillmereApp", "%1：%2")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), probe.errorString());
+    }
+    return {};
+}
+
+int CQuillmereApp::RefuseHome(const QString& problem) {
+    ShowMessage(MessageNotice, nullptr,
+                QCoreApplication::translate(
+                    "CQuillmereApp",
+                    "无法写入数据目录 %1\n\n阅读器在这里保存关注的帖子、设置和锁文件。"
+                    "请检查这个目录的权限、它是否只读挂载、磁盘是否已满，然后重新启动。")
+                    .arg(problem),
+                QCoreApplication::translate("CQuillmereApp", "无法启动"));
+    return 1;
+}
+
 int CQuillmereApp::Run(int argc, char** argv) {
+    // On a home it cannot write the reader would fail each step after this without a word
+    // (even the single-instance lock): the user hears why instead, and the exit says it failed.
+    if (const QString problem = HomeWriteProblem(); !problem.isEmpty()) {
+        QApplication app(argc, argv);
+        const UiTranslator translator(ProgramUiLanguage(SettingsFilePath()));
+        InitSkin(QString());
+        ReaderLook::Apply(app);
+        return RefuseHome(problem);
+    }
     SingleInstance instance(QStringLiteral("QuillmereClientExe"));
     if (!instance.IsFirst())
         return 0;
@@ -82,7 +115,9 @@ int CQuillmereApp::Run(int argc, char** argv) {
     sinceStart.start();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    WebEngineStartup::ChooseSceneBackend();
     const UiLanguage language = ProgramUiLanguage(SettingsFilePath());
     // The helpers the reader starts (the updater, the crash notice) speak as it does.
     qputenv("QUILLMERE_LANGUAGE", UiLanguageCode(language).toLatin1());

@@ -20,6 +20,12 @@ public:
     static void ClearPictureDirectory();
     // Starts the server beside the reader, with the reader's home.
     static void StartServer();
+    // Why the home cannot take the reader's files (a read-only mount, another user's folder, a
+    // full disk), with the folder and the system's reason; empty when it can.
+    static QString HomeWriteProblem();
+    // Tells the user what is wrong with the home, through ShowMessage; the exit code (1). Needs
+    // the application object.
+    static int RefuseHome(const QString& problem);
 
 private:
     // Shows the main window and runs the events until it closes; the exit code. With

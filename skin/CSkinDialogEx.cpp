@@ -68,11 +68,13 @@ CSkinDialogEx::~CSkinDialogEx() {
 }
 
 void CSkinDialogEx::SetSkinCaption(const QString& text) {
-    setWindowTitle(text);
+    // Qt takes "[*]" in a window title for the unsaved-changes mark and drops it; a caption
+    // (a thread's title) shows it as it is, which Qt writes as "[*][*]".
+    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 QString CSkinDialogEx::SkinCaption() const {
-    return windowTitle();
+    return windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
 }
 
 void CSkinDialogEx::SetSkinIcon() {
@@ -214,7 +216,7 @@ void CSkinDialogEx::paintEvent(QPaintEvent*) {
         painter.setFont(skin.captionFont);
         painter.setPen(skin.captionText);
         const QString caption =
-            painter.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, textRect.width());
+            painter.fontMetrics().elidedText(SkinCaption(), Qt::ElideRight, textRect.width());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
         OnSkinPaint(painter);
     }

@@ -37,7 +37,8 @@ public:
     explicit CSkinDialogEx(QWidget* parent = nullptr);
     ~CSkinDialogEx() override;
 
-    // The caption text; it is also the window title (setWindowTitle works the same).
+    // The caption text, shown as it is; it is also the window title (setWindowTitle works the
+    // same for a text without Qt's "[*]" mark).
     void SetSkinCaption(const QString& text);
     QString SkinCaption() const;
     // Shows the skin's caption icon (icon 128) left of the caption and uses it as window icon.

@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <cstring>
 #include <variant>
 #include <vector>
 
@@ -79,7 +80,9 @@ QString SafeExtension(const QString& fileExt) {
 }
 
 // Writes the bytes under "<random>.<ext>" in `folder`, drawing again while a name is taken,
-// so pictures never replace each other or anything else already there.
+// so pictures never replace each other or anything else already there. A picture that cannot
+// be written whole (a full disk, a size limit) is removed again: the bytes are flushed before
+// the file counts, since a buffered write reports success for bytes that never reach the disk.
 QString WritePictureFile(const QString& folder, const QString& fileExt, const char* data,
                          int size) {
     QDir().mkpath(folder);
@@ -95,8 +98,10 @@ QString WritePictureFile(const QString& folder, const QString& fileExt, const ch
             Log(QStringLiteral("writing a picture failed: ") + path, LogError);
             return {};
         }
-        if (size > 0 && file.write(data, size) != size) {
-            file.close();
+        const bool written = (size <= 0 || file.write(data, size) == size) && file.flush() &&
+                             file.error() == QFileDevice::NoError;
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
             file.remove();
             Log(QStringLiteral("writing a picture failed: ") + path, LogError);
             return {};
@@ -107,7 +112,8 @@ QString WritePictureFile(const QString& folder, const QString& fileExt, const ch
 }
 
 // Runs a picture-data query and writes every downloaded row's bytes into `folder`.
-// Returns the paths written; false when the query itself failed.
+// Returns the paths written; false when the query itself failed or a picture could not be
+// written, in which case the pictures written so far are removed again.
 bool WritePictureRows(const QString& dbFile, const QString& statement, const QString& folder,
                       QStringList& paths) {
     DbError error;
@@ -120,7 +126,8 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
                                 query.out(), nullptr);
     if (rc != SQLITE_OK || !query.get())
         return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
-    while (sqlite3_step(query.get()) == SQLITE_ROW) {
+    bool complete = true;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
         if (sqlite3_column_int(query.get(), 0) == 0)
             continue;
         const auto* ext = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 1));
@@ -129,12 +136,24 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
         const auto* data = static_cast<const char*>(sqlite3_column_blob(query.get(), 2));
         const int size = sqlite3_column_bytes(query.get(), 2);
         const QString path = WritePictureFile(folder, fileExt, data, size);
-        if (!path.isEmpty())
-            paths.append(path);
+        if (path.isEmpty()) {
+            complete = false;
+            break;
+        }
+        paths.append(path);
     }
+    const bool stepped = complete && rc == SQLITE_DONE;
     rc = query.Finalize();
-    if (rc != SQLITE_OK)
+    if (!stepped || rc != SQLITE_OK) {
+        // All or nothing: a half export would be taken for a whole one, and a second try
+        // would write the same pictures again under new names.
+        for (const QString& path : std::as_const(paths))
+            QFile::remove(path);
+        paths.clear();
+        if (!complete)
+            return false;
         return session.Fail(QStringLiteral("清除查询数据失败："), rc, error);
+    }
     return true;
 }
 
@@ -337,6 +356,50 @@ bool RemoveThreadDatabase(const QString& dbFile) {
     if (removed)
         QFile::remove(lockPath);
     return removed;
+}
+
+bool IsThreadFileDamaged(const QString& dbFile) {
+    if (!QFile::exists(DatabasePath(dbFile)))
+        return false;
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return (error.code & 0xff) == SQLITE_CORRUPT || (error.code & 0xff) == SQLITE_NOTADB;
+    SqliteStatement check;
+    int rc = sqlite3_prepare_v2(session.db(), "pragma quick_check;", -1, check.out(), nullptr);
+    bool damaged = false;
+    if (rc == SQLITE_OK && check.get()) {
+        rc = sqlite3_step(check.get());
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+            damaged = !text || std::strcmp(text, "ok") != 0;
+            rc = SQLITE_OK;
+        }
+    }
+    const int primary = rc & 0xff;
+    return damaged || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool ReplaceDamagedThreadFile(const QString& dbFile) {
+    {
+        FileLock lock;
+        if (!lock.Lock(LockDirectory() + DatabaseLockName(dbFile), kDbLockWaitMs))
+            return false;
+        const QString path = DatabasePath(dbFile);
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (QFile::exists(path) && !QFile::rename(path, aside)) {
+            Log(QStringLiteral("damaged thread file not put aside: ") + path, LogError);
+            return false;
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    Log(QStringLiteral("damaged thread file put aside, made anew: ") + dbFile, LogWarn);
+    for (const char* statement : kCreateStatements)
+        if (!Execute(dbFile, QString::fromLatin1(statement)))
+            return false;
+    return true;
 }
 
 void RemoveOrphanLockFiles() {
@@ -578,8 +641,9 @@ QString ExtractImage(const QString& dbFile, const QString& address, const QStrin
 
 int ExportAllImages(const QString& dbFile, const QString& folder) {
     QStringList paths;
-    WritePictureRows(dbFile, QStringLiteral("select GetOK, FileExt, DATA from ImgData;"), folder,
-                     paths);
+    if (!WritePictureRows(dbFile, QStringLiteral("select GetOK, FileExt, DATA from ImgData;"),
+                          folder, paths))
+        return -1;
     return static_cast<int>(paths.size());
 }
 

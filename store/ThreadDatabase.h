@@ -67,6 +67,13 @@ bool ListStoredPages(const QString& dbFile, QList<int>& pages);
 // False when the page is not stored.
 bool GetPageUrl(const QString& dbFile, int pageNo, QString& url);
 
+// Whether the thread file cannot be read as a whole: no database, or pages that fail SQLite's
+// quick check. A missing file, or one whose lock is not had, is not called damaged.
+bool IsThreadFileDamaged(const QString& dbFile);
+// Puts a damaged thread file aside as "<file>.damaged" (replacing an earlier one) and makes an
+// empty thread file under its name, for the thread to be downloaded again.
+bool ReplaceDamagedThreadFile(const QString& dbFile);
+
 // --- reader ---
 
 // The posts of pages first..last, in page order and within a page by time, then author.
@@ -85,6 +92,8 @@ bool ListPageImages(const QString& dbFile, int firstPage, int lastPage,
 // empty when the picture is not downloaded or cannot be written. Never replaces a file.
 QString ExtractImage(const QString& dbFile, const QString& address, const QString& folder);
 // Every downloaded picture into `folder`, each under its own new name; the number written.
+// -1 when the thread file cannot be read or a picture cannot be written whole (a full disk):
+// then none of the pictures stays in the folder.
 int ExportAllImages(const QString& dbFile, const QString& folder);
 // The bytes of a downloaded picture and its stored file extension; true with `bytes` empty when
 // the address has no row or its picture is not downloaded.

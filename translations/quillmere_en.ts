@@ -168,6 +168,28 @@
     </message>
 </context>
 <context>
+    <name>CQuillmereApp</name>
+    <message>
+        <location filename="../reader/CQuillmereApp.cpp" line="+84" />
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location line="+8" />
+        <source>无法写入数据目录 %1
+
+阅读器在这里保存关注的帖子、设置和锁文件。请检查这个目录的权限、它是否只读挂载、磁盘是否已满，然后重新启动。</source>
+        <translation>Cannot write to the data folder %1
+
+The reader keeps the followed threads, the settings and the lock files there. Please check the folder's permissions, whether it is mounted read-only and whether the disk is full, then start again.</translation>
+    </message>
+    <message>
+        <location line="+5" />
+        <source>无法启动</source>
+        <translation>Cannot start</translation>
+    </message>
+</context>
+<context>
     <name>CQuillmereDlg</name>
     <message>
         <location filename="../reader/follow/CQuillmereDlg.cpp" line="+36" />
@@ -445,7 +467,7 @@
 <context>
     <name>CShowContent</name>
     <message>
-        <location filename="../reader/view/CShowContent.cpp" line="+56" />
+        <location filename="../reader/view/CShowContent.cpp" line="+58" />
         <source>只看楼主</source>
         <translation>Starter only</translation>
     </message>
@@ -516,12 +538,7 @@
         <translation>Reply</translation>
     </message>
     <message>
-        <location line="+5" />
-        <source>View page</source>
-        <translation>View page</translation>
-    </message>
-    <message>
-        <location line="+2" />
+        <location line="+7" />
         <source>登录状态</source>
         <translation>Login status</translation>
     </message>
@@ -531,7 +548,7 @@
         <translation>Night</translation>
     </message>
     <message>
-        <location line="+139" />
+        <location line="+131" />
         <source>换回日间颜色</source>
         <translation>Back to day colours</translation>
     </message>
@@ -546,12 +563,26 @@
         <translation>Logged in as </translation>
     </message>
     <message>
-        <location line="+114" />
+        <location line="+115" />
         <source>阅读范围：第%1页-第%2页</source>
         <translation>Pages %1–%2</translation>
     </message>
     <message>
-        <location line="+266" />
+        <location line="+15" />
+        <source>这个帖子保存在本机的文件已损坏，部分或全部内容无法读取。
+
+是否重新下载这个帖子？损坏的文件会改名保留。</source>
+        <translation>The file this thread is stored in is damaged; some or all of it cannot be read.
+
+Download the thread again? The damaged file is kept under another name.</translation>
+    </message>
+    <message>
+        <location line="+6" />
+        <source>无法替换损坏的帖子文件，请稍后重新打开这个帖子再试。</source>
+        <translation>The damaged thread file could not be replaced; please open the thread again later.</translation>
+    </message>
+    <message>
+        <location line="+289" />
         <source>获取原始网页地址失败！</source>
         <translation>The thread's address could not be found.</translation>
     </message>
@@ -561,7 +592,7 @@
         <translation>Please write your reply in the box first.</translation>
     </message>
     <message>
-        <location line="+116" />
+        <location line="+115" />
         <source>复制</source>
         <translation>Copy</translation>
     </message>
@@ -589,14 +620,6 @@
         <location line="+14" />
         <source>未选择任何文字！</source>
         <translation>No text is selected.</translation>
-    </message>
-</context>
-<context>
-    <name>CShowCtl</name>
-    <message>
-        <location filename="../reader/view/CShowCtl.cpp" line="+53" />
-        <source>第%1页</source>
-        <translation>Page %1</translation>
     </message>
 </context>
 <context>
@@ -759,8 +782,13 @@ Please try again later, or download it from the website yourself.</translation>
         <source>已导出%n个帖！</source>
         <translation><numerusform>%n post exported.</numerusform><numerusform>%n posts exported.</numerusform></translation>
     </message>
+    <message>
+        <location line="+34" />
+        <source>导出图片失败：磁盘可能已满，或帖子文件无法读取；没有留下图片。</source>
+        <translation>Exporting the pictures failed: the disk may be full, or the thread's file could not be read; no picture was left.</translation>
+    </message>
     <message numerus="yes">
-        <location line="+32" />
+        <location line="+4" />
         <source>已导出%n张图片！</source>
         <translation><numerusform>%n picture exported.</numerusform><numerusform>%n pictures exported.</numerusform></translation>
     </message>
@@ -1070,13 +1098,18 @@ Discourse: /t/title/N, /t/N, /t/title/N/post</translation>
         <translation>not a follow number: "%1"</translation>
     </message>
     <message>
-        <location line="+30" />
+        <location line="+32" />
         <location line="+8" />
         <source>option --home needs a folder</source>
         <translation>option --home needs a folder</translation>
     </message>
     <message>
-        <location line="+11" />
+        <location line="+6" />
+        <source>option --wait needs a number of seconds from 0 to 3600</source>
+        <translation>option --wait needs a number of seconds from 0 to 3600</translation>
+    </message>
+    <message>
+        <location line="+13" />
         <source>no command given (list, unread, read, search or export)</source>
         <translation>no command given (list, unread, read, search or export)</translation>
     </message>
@@ -1136,7 +1169,7 @@ Discourse: /t/title/N, /t/N, /t/title/N/post</translation>
         <translation>unknown command "%1" (list, unread, read, search or export)</translation>
     </message>
     <message>
-        <location filename="../tools/cli/CliCommands.cpp" line="+25" />
+        <location filename="../tools/cli/CliCommands.cpp" line="+30" />
         <source>临时阅读</source>
         <translation>for now</translation>
     </message>
@@ -1146,50 +1179,59 @@ Discourse: /t/title/N, /t/N, /t/title/N/post</translation>
         <translation>permanent</translation>
     </message>
     <message>
-        <location line="+23" />
+        <location line="+30" />
         <source>cannot read the home %1 (no %2 there)</source>
         <translation>cannot read the home %1 (no %2 there)</translation>
     </message>
     <message>
-        <location line="+11" />
+        <location line="+24" />
+        <source>the catalogue of the home is locked by another program (waited %1 s)</source>
+        <translation>the catalogue of the home is locked by another program (waited %1 s)</translation>
+    </message>
+    <message>
+        <location line="+10" />
+        <source>cannot read the catalogue of the home (%1 is damaged)</source>
+        <translation>cannot read the catalogue of the home (%1 is damaged)</translation>
+    </message>
+    <message>
+        <location line="+8" />
+        <source>the thread file of follow %1 is locked by another program (waited %2 s): %3</source>
+        <translation>the thread file of follow %1 is locked by another program (waited %2 s): %3</translation>
+    </message>
+    <message>
+        <location line="+14" />
+        <source>cannot read the thread file of follow %1 (missing or damaged): %2</source>
+        <translation>cannot read the thread file of follow %1 (missing or damaged): %2</translation>
+    </message>
+    <message>
+        <location line="+25" />
         <source>no follow number %1 in this home</source>
         <translation>no follow number %1 in this home</translation>
     </message>
-    <message>
-        <location line="+9" />
-        <location line="+41" />
-        <source>cannot read the catalogue of the home</source>
-        <translation>cannot read the catalogue of the home</translation>
-    </message>
     <message numerus="yes">
-        <location line="-18" />
-        <location line="+38" />
+        <location line="+40" />
+        <location line="+47" />
         <source>未读%n</source>
         <translation><numerusform>%n unread</numerusform><numerusform>%n unread</numerusform></translation>
     </message>
     <message>
-        <location line="-31" />
+        <location line="-38" />
         <source>no followed threads in this home</source>
         <translation>no followed threads in this home</translation>
     </message>
     <message>
-        <location line="+33" />
-        <location line="+230" />
+        <location line="+40" />
+        <location line="+322" />
         <source>第%1页</source>
         <translation>page %1</translation>
     </message>
     <message>
-        <location line="-223" />
+        <location line="-312" />
         <source>nothing unread in this home</source>
         <translation>nothing unread in this home</translation>
     </message>
     <message>
-        <location line="+32" />
-        <source>cannot read the thread of follow %1</source>
-        <translation>cannot read the thread of follow %1</translation>
-    </message>
-    <message>
-        <location line="+36" />
+        <location line="+92" />
         <source>==== 第%1屏（%2）  起始页 %3  结束页 %4  上一屏 %5  下一屏 %6
 </source>
         <translation>==== screen %1 (%2)  first page %3  last page %4  previous screen %5  next screen %6
@@ -1211,42 +1253,67 @@ Discourse: /t/title/N, /t/N, /t/title/N/post</translation>
         <translation>no posts to show in follow %1</translation>
     </message>
     <message>
+        <location line="+20" />
+        <source>no posts in that range and choice in follow %1</source>
+        <translation>no posts in that range and choice in follow %1</translation>
+    </message>
+    <message>
+        <location line="+6" />
+        <source>cannot write %1 (the disk may be full or the folder not writable); nothing was written</source>
+        <translation>cannot write %1 (the disk may be full or the folder not writable); nothing was written</translation>
+    </message>
+    <message>
         <location line="+13" />
         <source>no such folder: %1</source>
         <translation>no such folder: %1</translation>
     </message>
     <message>
-        <location line="+8" />
+        <location line="+12" />
+        <source>cannot write the pictures into %1 (the disk may be full or the folder not writable); none were kept</source>
+        <translation>cannot write the pictures into %1 (the disk may be full or the folder not writable); none were kept</translation>
+    </message>
+    <message>
+        <location line="+10" />
         <source>no downloaded pictures in follow %1</source>
         <translation>no downloaded pictures in follow %1</translation>
     </message>
     <message>
-        <location line="+29" />
+        <location line="+21" />
+        <source>cannot write %1: %2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <location line="+12" />
         <source>no posts in that range and choice: %1</source>
         <translation>no posts in that range and choice: %1</translation>
     </message>
     <message>
-        <location line="+3" />
-        <source>nothing exported from follow %1</source>
-        <translation>nothing exported from follow %1</translation>
-    </message>
-    <message>
-        <location line="+29" />
+        <location line="+30" />
         <source>nothing to search for in "%1"</source>
         <translation>nothing to search for in "%1"</translation>
     </message>
     <message>
+        <location line="+11" />
+        <source>the search index of the home is locked by another program (waited %1 s)</source>
+        <translation>the search index of the home is locked by another program (waited %1 s)</translation>
+    </message>
+    <message>
         <location line="+21" />
+        <source>the search index of the home is locked by another program</source>
+        <translation>the search index of the home is locked by another program</translation>
+    </message>
+    <message>
+        <location line="+4" />
         <source>cannot read the search index of the home</source>
         <translation>cannot read the search index of the home</translation>
     </message>
     <message>
-        <location line="+31" />
+        <location line="+40" />
         <source>no posts found for "%1"</source>
         <translation>no posts found for "%1"</translation>
     </message>
     <message>
-        <location line="+26" />
+        <location line="+28" />
         <source>unknown command "%1"</source>
         <translation>unknown command "%1"</translation>
     </message>

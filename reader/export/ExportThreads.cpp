@@ -87,6 +87,12 @@ void ExportThreadPictures(const QList<FollowRecord>& selected, const ExportSeams
         int n = 0;
         if (ReadFollowedThread(row.focusPageNo, follow))
             n = ExportAllImages(follow.dbFileName, folder);
-        seams.notify(QCoreApplication::translate("ExportThreads", "已导出%n张图片！", nullptr, n));
+        // A full disk or an unreadable thread file is no count of pictures.
+        if (n < 0)
+            seams.notify(QCoreApplication::translate(
+                "ExportThreads", "导出图片失败：磁盘可能已满，或帖子文件无法读取；没有留下图片。"));
+        else
+            seams.notify(
+                QCoreApplication::translate("ExportThreads", "已导出%n张图片！", nullptr, n));
     }
 }

@@ -37,6 +37,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace {
 
 // Context-menu commands.
@@ -123,7 +125,7 @@ void CShowContent::BuildControls() {
                               CSkinButton::kToggleHoverBitmap);
     previous_->setEnabled(false);
     next_->setEnabled(false);
-    rangeLabel_ = new CTransparentStatic(CShowContent::tr("View page"), this);
+    rangeLabel_ = new CTransparentStatic(QString(), this); // the first screen names its range
     rangeLabel_->setAlignment(Qt::AlignCenter);
     loginLabel_ = new CTransparentStatic(CShowContent::tr("登录状态"), this);
 
@@ -143,10 +145,6 @@ void CShowContent::BuildControls() {
                          QString::number(percent));
     });
     strip_ = new CStateDlg(setup_.focusPageNo, &link_->Requests(), this);
-    side_ = new QWebEngineView(this);
-    side_->setContextMenuPolicy(Qt::NoContextMenu);
-    // An unreachable offer page leaves the panel blank rather than showing an error page.
-    side_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
 
     editor_ = new QPlainTextEdit(this);
     display_ = new QPlainTextEdit(this);
@@ -201,14 +199,9 @@ void CShowContent::BuildControls() {
     connect(view_, &CShowCtl::NewWindowRequested, this, &CShowContent::OnNewWindow);
     // The document's load counts as a tick of the render poll.
     connect(view_, &CShowCtl::DocumentLoaded, this, [this](bool) {
-        documentLoaded_ = true;
         WatchViewInput();
         PollRender();
     });
-    connect(side_->page(), &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) {
-                OnSideNewWindow(request.requestedUrl().toString());
-            });
     connect(strip_, &CStateDlg::ReadPageRequested, this,
             [this](int page) { link_->RequestReadOperation(this, OpGotoPage, page); });
     connect(strip_, &CStateDlg::CellClicked, this, [this](int state) {
@@ -249,14 +242,15 @@ void CShowContent::HideWindow() {
 
 void CShowContent::Open() {
     viewMode_ = link_->ModelViewMode();
-    link_->RequestReadOperation(this, OpOpen, 0);
+    if (link_->RequestReadOperation(this, OpOpen, 0) == 0)
+        CheckThreadFile();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     editor_->setFocus();
     SelectRadioOfMode(viewMode_);
     if (!Hosts().discountSite.isEmpty())
-        side_->load(QUrl(QStringLiteral("http://") + Hosts().discountSite +
-                         QStringLiteral("/zhe/item.php")));
+        SidePanel()->load(QUrl(QStringLiteral("http://") + Hosts().discountSite +
+                               QStringLiteral("/zhe/item.php")));
     recommendTimer_->start();
     LayoutControls();
 }
@@ -360,8 +354,9 @@ void CShowContent::LayoutControls() {
     const int stripY = top + (6 / columns) * 26 + 10;
     strip_->move(columnX + (kRightColumn - strip_->width()) / 2, stripY);
     const int sideY = stripY + strip_->height() + 10;
-    side_->setGeometry(columnX + (kRightColumn - recommendation_.width) / 2, sideY,
-                       recommendation_.width, recommendation_.height);
+    if (side_)
+        side_->setGeometry(columnX + (kRightColumn - recommendation_.width) / 2, sideY,
+                           recommendation_.width, recommendation_.height);
 
     const int viewTop = top + rowHeight + 8;
     const int open = setup_.replyModule ? replySize_ : 0;
@@ -403,9 +398,31 @@ void CShowContent::EnableNavigation() {
     next_->setEnabled(hasNext_ != 0);
 }
 
-void CShowContent::OnOperationDone(int, int result) {
-    if (result == 0)
+void CShowContent::CheckThreadFile() {
+    if (damageNoticeShown_ || setup_.dbFile.isEmpty() || !IsThreadFileDamaged(setup_.dbFile))
         return;
+    damageNoticeShown_ = true;
+    const int answer = ShowMessage(MessageQuestion, this,
+                                   tr("这个帖子保存在本机的文件已损坏，部分或全部内容无法读取。\n\n"
+                                      "是否重新下载这个帖子？损坏的文件会改名保留。"));
+    if (answer != ResultYes)
+        return;
+    if (!ReplaceDamagedThreadFile(setup_.dbFile)) {
+        ShowMessage(MessageNotice, this,
+                    tr("无法替换损坏的帖子文件，请稍后重新打开这个帖子再试。"));
+        return;
+    }
+    // Every page again, before anything else; the screen fills as the pages are stored.
+    link_->Requests().ReadPageRange(setup_.focusPageNo, 1, std::max(1, setup_.pageCount));
+    link_->RequestReadOperation(this, OpOpen, 0);
+}
+
+void CShowContent::OnOperationDone(int, int result) {
+    if (result == 0) {
+        // Nothing to show may be a thread file that cannot be read.
+        CheckThreadFile();
+        return;
+    }
     ShownScreen screen;
     if (!link_->GetScreen(screen))
         return;
@@ -413,16 +430,6 @@ void CShowContent::OnOperationDone(int, int result) {
     newFrom_ = screen.newFrom;
     SetRange(screen.startPage, screen.endPage);
     ++renderGeneration_;
-    renderPending_ = true;
-    if (documentLoaded_) {
-        view_->ResetView();
-        view_->RefreshView();
-    } else {
-        view_->NavigateToShow();
-    }
-    renderTimer_->start();
-    // Read while the document reloads in the engine's own process.
-    screenPictures_ = CollectPictures(shown_);
     hasPrevious_ = screen.previousPage;
     hasNext_ = screen.nextPage;
     EnableNavigation();
@@ -430,6 +437,22 @@ void CShowContent::OnOperationDone(int, int result) {
     int start = 0, end = 0;
     if (link_->GetPageState(stored, start, end))
         strip_->RefreshForScreen(stored, start, end);
+    screenPictures_ = CollectPictures(shown_, 0);
+    renderPending_ = true;
+    // The loaded document takes the new screen in place; only the first screen, or one after
+    // the document was lost, waits for a load.
+    if (view_->ShowsDocument())
+        BuildScreen();
+    else if (!view_->IsLoading())
+        ReloadForScreen();
+    else
+        renderTimer_->start();
+}
+
+void CShowContent::ReloadForScreen() {
+    renderPending_ = true;
+    view_->NavigateToShow();
+    renderTimer_->start();
 }
 
 void CShowContent::PollRender() {
@@ -449,15 +472,21 @@ void CShowContent::PollRender() {
 void CShowContent::BuildScreen() {
     renderPending_ = false;
     renderTimer_->stop();
-    view_->AppendPosts(shown_, newFrom_);
-    InsertPictures(screenPictures_);
+    ScreenDocument screen{shown_, newFrom_, screenPictures_, hasPrevious_ != 0, hasNext_ != 0};
     screenPictures_.clear();
-    view_->ResetView();
-    AfterPosts(true);
-    view_->RunScript(QStringLiteral("1"), [self = QPointer<CShowContent>(this)](const QVariant&) {
-        if (self)
+    const quint64 generation = renderGeneration_;
+    view_->ShowScreen(screen, [self = QPointer<CShowContent>(this), generation](bool shown) {
+        if (!self || generation != self->renderGeneration_)
+            return;
+        if (shown) {
             emit self->ScreenRendered();
+        } else if (!self->renderPending_) {
+            // No document to show it in (it was replaced meanwhile): load it and build again.
+            self->screenPictures_ = self->CollectPictures(self->shown_, 0);
+            self->ReloadForScreen();
+        }
     });
+    AfterPosts(true);
 }
 
 void CShowContent::AfterPosts(bool newScreen) {
@@ -486,8 +515,15 @@ QString CShowContent::LocalPicture(const QString& address) {
     return path;
 }
 
-QList<ThreadPicture> CShowContent::CollectPictures(const ShownPosts& posts) {
-    QList<ThreadPicture> found;
+int CShowContent::ShownIndexOf(int pageNo, const QString& author, const QString& time) const {
+    for (qsizetype i = 0; i < shown_.size(); ++i)
+        if (shown_[i].pageNo == pageNo && shown_[i].author == author && shown_[i].time == time)
+            return int(i);
+    return -1;
+}
+
+QList<ScreenPicture> CShowContent::CollectPictures(const ShownPosts& posts, int firstIndex) {
+    QList<ScreenPicture> found;
     if (posts.isEmpty())
         return found;
     int low = posts.first().pageNo, high = posts.first().pageNo;
@@ -498,22 +534,20 @@ QList<ThreadPicture> CShowContent::CollectPictures(const ShownPosts& posts) {
     QList<ThreadPicture> pictures;
     if (!ListPageImages(setup_.dbFile, low, high, pictures))
         return found;
-    for (ThreadPicture picture : pictures) {
-        const bool onScreen = std::any_of(posts.begin(), posts.end(), [&](const ShownPost& post) {
-            return post.pageNo == picture.pageNo && post.author == picture.author &&
-                   post.time == picture.time;
+    for (const ThreadPicture& picture : pictures) {
+        // Under the first post with its page, author and time.
+        const auto post = std::find_if(posts.begin(), posts.end(), [&](const ShownPost& p) {
+            return p.pageNo == picture.pageNo && p.author == picture.author &&
+                   p.time == picture.time;
         });
-        if (!onScreen)
+        if (post == posts.end())
             continue;
-        picture.imgUrl = LocalPicture(picture.imgUrl);
-        if (!picture.imgUrl.isEmpty())
-            found.append(picture);
+        const QString path = LocalPicture(picture.imgUrl);
+        const ScreenPicture placed{firstIndex + int(post - posts.begin()), path};
+        if (!path.isEmpty() && !found.contains(placed))
+            found.append(placed);
     }
     return found;
-}
-
-void CShowContent::InsertPictures(const QList<ThreadPicture>& pictures) {
-    view_->InsertPictures(pictures);
 }
 
 void CShowContent::OnNewPages(int, int newestPage) {
@@ -544,20 +578,25 @@ void CShowContent::OnNewPages(int, int newestPage) {
                         newFrom_ = int(shown_.size()) + ruleAt;
                     }
                     shown_ += fresh;
-                    // A screen still waiting for its document gets them with the rest.
+                    const QList<ScreenPicture> pictures =
+                        CollectPictures(fresh, int(shown_.size() - fresh.size()));
+                    const int count = static_cast<int>(fresh.size());
                     if (renderPending_) {
-                        screenPictures_ += CollectPictures(fresh);
+                        // A screen still waiting for its document gets them with the rest.
+                        screenPictures_ += pictures;
+                        view_->RunScript(QStringLiteral("1"), [self = QPointer<CShowContent>(this),
+                                                               count](const QVariant&) {
+                            if (self)
+                                emit self->PostsAppended(count);
+                        });
                     } else {
-                        view_->AppendPosts(fresh, ruleAt);
-                        InsertPictures(CollectPictures(fresh));
+                        view_->AppendPosts(fresh, ruleAt, pictures,
+                                           [self = QPointer<CShowContent>(this), count](bool) {
+                                               if (self)
+                                                   emit self->PostsAppended(count);
+                                           });
                     }
                     QApplication::alert(this);
-                    const int count = static_cast<int>(fresh.size());
-                    view_->RunScript(QStringLiteral("1"),
-                                     [self = QPointer<CShowContent>(this), count](const QVariant&) {
-                                         if (self)
-                                             emit self->PostsAppended(count);
-                                     });
                 }
             }
             SetRange(copy.startPage, copy.endPage);
@@ -736,18 +775,17 @@ void CShowContent::OnPicturesStored(const QString& address, const QList<PictureP
             path = LocalPicture(address);
         if (path.isEmpty())
             continue;
-        const ThreadPicture picture{post.pageNo, post.author, post.time, 0, path};
+        const int index = ShownIndexOf(post.pageNo, post.author, post.time);
+        if (index < 0)
+            continue;
+        const ScreenPicture picture{index, path};
         // A screen still waiting for its document takes the picture with the rest.
         if (renderPending_) {
-            const bool known = std::any_of(
-                screenPictures_.begin(), screenPictures_.end(), [&](const ThreadPicture& p) {
-                    return p.pageNo == picture.pageNo && p.author == picture.author &&
-                           p.time == picture.time && p.imgUrl == picture.imgUrl;
-                });
-            if (!known)
+            if (!screenPictures_.contains(picture))
                 screenPictures_.append(picture);
-        } else
+        } else {
             view_->InsertPicture(picture);
+        }
     }
 }
 
@@ -846,13 +884,30 @@ void CShowContent::RunMenuCommand(int command) {
 
 // --- side panel ---
 
+QWebEngineView* CShowContent::SidePanel() {
+    if (side_)
+        return side_;
+    // Made on first use: a web view starts a renderer even while it shows nothing.
+    side_ = new QWebEngineView(this);
+    side_->setContextMenuPolicy(Qt::NoContextMenu);
+    // An unreachable offer page leaves the panel blank rather than showing an error page.
+    side_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(side_->page(), &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                OnSideNewWindow(request.requestedUrl().toString());
+            });
+    LayoutControls();
+    side_->show();
+    return side_;
+}
+
 void CShowContent::ShowRecommendation() {
     SideRecommendation picked;
     if (!link_->PickRecommendation(picked))
         return;
     const QString json =
         QString::fromUtf8(QJsonDocument(QJsonArray{picked.html}).toJson(QJsonDocument::Compact));
-    side_->page()->runJavaScript(
+    SidePanel()->page()->runJavaScript(
         QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h[0];})(%1)")
             .arg(json),
         QWebEngineScript::ApplicationWorld);
@@ -911,7 +966,10 @@ void CShowContent::closeEvent(QCloseEvent* event) {
     renderTimer_->stop();
     recommendTimer_->stop();
     view_->load(QUrl(QStringLiteral("about:blank")));
-    side_->load(QUrl(QStringLiteral("about:blank")));
+    // The side panel's renderer goes now; a window shown again makes a new panel when it
+    // has something to show.
+    delete side_;
+    side_ = nullptr;
     link_->CloseRequested();
     hide();
 }

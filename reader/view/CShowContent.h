@@ -3,6 +3,7 @@
 #include "reader/model/ReadingWindow.h"
 #include "reader/reading/PageRequests.h"
 #include "reader/reading/ShownPost.h"
+#include "reader/view/CShowCtl.h"
 #include "reader/view/ReadingWindowLink.h"
 #include "store/ThreadRecords.h"
 
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class CShowCtl;
 class CStateDlg;
 class CSkinButton;
 class CTransparentStatic;
@@ -62,6 +62,9 @@ public:
     // --- from the model ---
     void OnReadingEvent(const ReadingEvent& event) override;
     void OnOperationDone(int operation, int result);
+    // When the thread file is damaged: a notice (once per window) that offers to download the
+    // thread again, and does it when accepted.
+    void CheckThreadFile();
     void OnNewPages(int focusPageNo, int newestPage);
 
     // --- from the window registry ---
@@ -90,6 +93,8 @@ public:
     int ReplyPanelSize() const { return replySize_; }
     const ShownPosts& ShownPostList() const { return shown_; }
     CShowCtl* PostView() const { return view_; }
+    // None until the panel has something to show.
+    QWebEngineView* SidePanelView() const { return side_; }
     CStateDlg* Strip() const { return strip_; }
     QPushButton* Button(int id) const;
     CSkinButton* NightButton() const { return night_; }
@@ -133,15 +138,21 @@ private:
     void Reply();
     void PollRender();
     void BuildScreen();
-    // The stored pictures of these posts, each with its local file in place of its address.
-    QList<ThreadPicture> CollectPictures(const ShownPosts& posts);
-    void InsertPictures(const QList<ThreadPicture>& pictures);
+    // Loads the document afresh; the screen is built once it is ready.
+    void ReloadForScreen();
+    // The stored pictures of these posts, each under the index of its post counted from
+    // `firstIndex`, with its local file.
+    QList<ScreenPicture> CollectPictures(const ShownPosts& posts, int firstIndex);
+    // The index in the shown posts of the first post with that page, author and time; -1 none.
+    int ShownIndexOf(int pageNo, const QString& author, const QString& time) const;
     QString LocalPicture(const QString& address);
     void AfterPosts(bool newScreen);
     void SetRange(int startPage, int endPage);
     void EnableNavigation();
     void ShowContextMenu(const QPoint& globalPosition);
     void ShowRecommendation();
+    // The side panel's web view, made when it first has something to show.
+    QWebEngineView* SidePanel();
     void OnSideNewWindow(const QString& href);
     void WatchViewInput();
 
@@ -163,9 +174,9 @@ private:
     SideRecommendation recommendation_;
     QString delayedAddress_;
     QHash<QString, QString> localPictures_; // picture address -> file in Img/
-    QList<ThreadPicture> screenPictures_;   // of the screen waiting for its document
+    QList<ScreenPicture> screenPictures_;   // of the screen waiting for its document
 
-    bool documentLoaded_ = false;
+    bool damageNoticeShown_ = false;
     bool renderPending_ = false;
     bool pollInFlight_ = false;
     quint64 renderGeneration_ = 0;

@@ -44,23 +44,12 @@ QString Call(const char* function, const QJsonArray& arguments) {
     return QStringLiteral("(%1)(%2)").arg(QLatin1String(function), args);
 }
 
-// The arguments of kAppendPost and kInsertPicture.
 QJsonArray PostArguments(const ShownPost& post) {
     return {BuildPostHeader(post), post.content};
 }
 
-QJsonArray PictureArguments(const ThreadPicture& picture) {
-    return {QCoreApplication::translate("CShowCtl", "第%1页").arg(picture.pageNo), picture.author,
-            picture.time, BuildPictureHtml(picture.imgUrl), PictureSource(picture.imgUrl)};
-}
-
-// `function` called once for each argument list of `items`, all in one script.
-QString CallForEach(const char* function, const QJsonArray& items) {
-    const QString list = QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
-    return QStringLiteral("(function (f, items) {"
-                          " for (var i = 0; i < items.length; ++i) f.apply(null, items[i]);"
-                          " return items.length; })(%1, %2)")
-        .arg(QLatin1String(function), list);
+QJsonArray PictureArguments(const ScreenPicture& picture) {
+    return {picture.post, BuildPictureHtml(picture.path), PictureSource(picture.path)};
 }
 
 const QString kNightScriptName = QStringLiteral("QuillmereNight");
@@ -101,37 +90,108 @@ const char* const kReset = R"(function () {
   return 1;
 })";
 
-const char* const kAppendPost = R"(function (header, content) {
-  var b = document.body;
-  if (!b) return 0;
-  var h = document.createElement('href');
-  h.innerHTML = header;
-  b.appendChild(h);
-  var c = document.createElement('href');
-  c.innerText = content;
-  b.appendChild(c);
+// The header elements of the posts shown, in screen order, are kept in our script world's
+// `quillmereHeads`, so a picture finds its post by index without reading the document's text;
+// a new load of the document starts without it.
+
+// Adds the elements of `posts` to `f` (a fragment), the rule before post `ruleAt`, and their
+// headers to `heads`.
+const char* const kBuildPosts = R"(function (f, heads, posts, ruleAt, rule) {
+  function add(html) {
+    var e = document.createElement('href');
+    e.innerHTML = html;
+    f.appendChild(e);
+    return e;
+  }
+  for (var i = 0; i < posts.length; ++i) {
+    if (i === ruleAt) add(rule);
+    heads.push(add(posts[i][0]));
+    var c = document.createElement('href');
+    c.innerText = posts[i][1];
+    f.appendChild(c);
+  }
+})";
+
+// Under `heads[index]` unless that header already shows the same file.
+const char* const kPlacePicture = R"(function (heads, index, html, src) {
+  var h = heads ? heads[index] : null;
+  if (!h) return 0;
+  var shown = h.getElementsByTagName('img');
+  for (var k = 0; k < shown.length; ++k)
+    if (shown[k].getAttribute('src') === src) return 1;
+  var e = document.createElement('href');
+  e.innerHTML = html;
+  h.appendChild(e);
   return 1;
 })";
 
-const char* const kInsertPicture = R"(function (page, author, time, html, src) {
+// The scripts below take kBuildPosts and kPlacePicture as their first arguments.
+const char* const kInsertPicture = R"(function (build, place, index, html, src) {
+  if (!document.body) return 0;
+  return place(window.quillmereHeads, index, html, src);
+})";
+
+// Posts and their pictures at the end of what is shown, with one insertion.
+const char* const kAppendPosts = R"(function (build, place, posts, ruleAt, rule, pictures) {
   var b = document.body;
   if (!b) return 0;
-  var kids = b.children;
-  for (var i = 0; i < kids.length; ++i) {
-    var t = kids[i].innerText || '';
-    if (t.length <= 60 && t.indexOf(page) >= 0 && t.indexOf(author, 1) >= 1 &&
-        t.indexOf(time, 1) >= 1) {
-      var shown = kids[i].getElementsByTagName('img');
-      for (var k = 0; k < shown.length; ++k)
-        if (shown[k].getAttribute('src') === src) return 1;
-      var e = document.createElement('href');
-      e.innerHTML = html;
-      kids[i].appendChild(e);
-      return 1;
-    }
-  }
-  return 0;
+  var heads = window.quillmereHeads = window.quillmereHeads || [];
+  var f = document.createDocumentFragment();
+  build(f, heads, posts, ruleAt, rule);
+  for (var k = 0; k < pictures.length; ++k)
+    place(heads, pictures[k][0], pictures[k][1], pictures[k][2]);
+  b.appendChild(f);
+  return 1;
 })";
+
+// The whole screen is built apart from the document and put in with one replacement, so the
+// engine lays the page out once; then back to the top.
+const char* const kShowScreen = R"(function (build, place, posts, ruleAt, rule, pictures, prev,
+                                            next) {
+  var b = document.body;
+  if (!b) return 0;
+  var f = document.createDocumentFragment();
+  function add(html) {
+    var e = document.createElement('href');
+    e.innerHTML = html;
+    f.appendChild(e);
+  }
+  if (prev) add(prev);
+  var top = document.createElement('div');
+  top.id = 'top';
+  f.appendChild(top);
+  var heads = [];
+  build(f, heads, posts, ruleAt, rule);
+  for (var k = 0; k < pictures.length; ++k)
+    place(heads, pictures[k][0], pictures[k][1], pictures[k][2]);
+  if (next) add(next);
+  b.replaceChildren(f);
+  window.quillmereHeads = heads;
+  window.scrollTo(0, 0);
+  return 1;
+})";
+
+// `function` called with kBuildPosts and kPlacePicture before `arguments`.
+QString CallWithKit(const char* function, const QJsonArray& arguments) {
+    QString args = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    args = args.mid(1, args.size() - 2);
+    return QStringLiteral("(%1)(%2, %3, %4)")
+        .arg(QLatin1String(function), QLatin1String(kBuildPosts), QLatin1String(kPlacePicture),
+             args);
+}
+
+// The arguments of kAppendPosts and kShowScreen that say what the posts are.
+QJsonArray PostsArguments(const ShownPosts& posts, int newFrom,
+                          const QList<ScreenPicture>& pictures) {
+    QJsonArray items;
+    for (const ShownPost& post : posts)
+        items.append(PostArguments(post));
+    QJsonArray placed;
+    for (const ScreenPicture& picture : pictures)
+        placed.append(PictureArguments(picture));
+    const bool rule = newFrom >= 0 && newFrom < posts.size();
+    return {items, rule ? newFrom : -1, NewPostsRuleHtml(), placed};
+}
 
 const char* const kAddLink = R"(function (html, atEnd) {
   var b = document.body;
@@ -158,9 +218,14 @@ CShowCtl::CShowCtl(QWidget* parent) : QWebEngineView(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
-    connect(page(), &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] {
+        loading_ = true;
+        showLoaded_ = false;
+    });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loading_ = false;
+        const QUrl shown = url();
+        showLoaded_ = ok && shown.isLocalFile() && shown.fileName() == kShowFileName;
         // A new document starts at the engine's default; the reader's zoom holds.
         setZoomFactor(zoom_ / 100.0);
         emit DocumentLoaded(ok);
@@ -300,51 +365,46 @@ void CShowCtl::ResetView() {
     prevLinkAdded_ = false;
 }
 
-void CShowCtl::AppendPosts(const ShownPosts& posts) {
-    if (posts.isEmpty())
-        return;
-    // One script for all of them, each post still added element by element: every script is
-    // compiled and run on its own in the engine's process.
-    QJsonArray items;
-    for (const ShownPost& post : posts)
-        items.append(PostArguments(post));
-    RunScript(CallForEach(kAppendPost, items));
-}
-
-void CShowCtl::AppendPosts(const ShownPosts& posts, int newFrom) {
-    if (newFrom < 0 || newFrom >= posts.size()) {
-        AppendPosts(posts);
-        return;
-    }
-    AppendPosts(posts.mid(0, newFrom));
-    AddNewPostsRule();
-    AppendPosts(posts.mid(newFrom));
-}
-
-void CShowCtl::AddNewPostsRule() {
-    RunScript(Call(kAddLink, {NewPostsRuleHtml(), true}));
+void CShowCtl::AppendPosts(const ShownPosts& posts, int newFrom,
+                           const QList<ScreenPicture>& pictures, std::function<void(bool)> done) {
+    const QString script = CallWithKit(kAppendPosts, PostsArguments(posts, newFrom, pictures));
+    if (done)
+        RunScript(script, [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
+    else
+        RunScript(script);
 }
 
 void CShowCtl::AppendPost(const ShownPost& post) {
-    RunScript(Call(kAppendPost, PostArguments(post)));
+    AppendPosts({post});
 }
 
-void CShowCtl::InsertPictures(const QList<ThreadPicture>& pictures) {
-    if (pictures.isEmpty())
-        return;
-    QJsonArray items;
-    for (const ThreadPicture& picture : pictures)
-        items.append(PictureArguments(picture));
-    RunScript(CallForEach(kInsertPicture, items));
-}
-
-void CShowCtl::InsertPicture(const ThreadPicture& picture, std::function<void(bool)> done) {
-    const QJsonArray arguments = PictureArguments(picture);
+void CShowCtl::InsertPicture(const ScreenPicture& picture, std::function<void(bool)> done) {
+    const QString script = CallWithKit(kInsertPicture, PictureArguments(picture));
     if (done)
-        RunScript(Call(kInsertPicture, arguments),
-                  [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
+        RunScript(script, [done = std::move(done)](const QVariant& v) { done(v.toInt() == 1); });
     else
-        RunScript(Call(kInsertPicture, arguments));
+        RunScript(script);
+}
+
+QString CShowCtl::ScreenScript(const ScreenDocument& screen) {
+    QJsonArray arguments = PostsArguments(screen.posts, screen.newFrom, screen.pictures);
+    arguments.append(screen.previousLink ? QJsonValue(PrevLinkHtml()) : QJsonValue());
+    arguments.append(screen.nextLink ? QJsonValue(NextLinkHtml()) : QJsonValue());
+    return CallWithKit(kShowScreen, arguments);
+}
+
+void CShowCtl::ShowScreen(const ScreenDocument& screen, std::function<void(bool)> done) {
+    // Set at once, as AddLink does, so that links asked for after this add nothing twice.
+    nextLinkAdded_ = screen.nextLink;
+    prevLinkAdded_ = screen.previousLink;
+    RunScript(ScreenScript(screen),
+              [self = QPointer<CShowCtl>(this), done = std::move(done)](const QVariant& v) {
+                  const bool shown = v.toInt() == 1;
+                  if (self && !shown)
+                      self->nextLinkAdded_ = self->prevLinkAdded_ = false;
+                  if (done)
+                      done(shown);
+              });
 }
 
 void CShowCtl::AddLink(bool next) {

@@ -9,9 +9,27 @@
 
 class QKeyEvent;
 
+// A picture of a screen: the post it belongs to, by its index on the screen, and its file.
+struct ScreenPicture {
+    int post = 0;
+    QString path;
+    bool operator==(const ScreenPicture&) const = default;
+};
+
+// Everything one screen shows: its posts, the new-posts rule before post `newFrom` (none when
+// it is out of range), the pictures under their posts and the links at its ends.
+struct ScreenDocument {
+    ShownPosts posts;
+    int newFrom = -1;
+    QList<ScreenPicture> pictures;
+    bool previousLink = false;
+    bool nextLink = false;
+};
+
 // The post view: the reading document Show.html in the home, edited by small scripts that
 // add each post's header and content, the pictures under their posts and the links to the
-// neighbouring screens. Post content is set as text, never as markup.
+// neighbouring screens. Post content is set as text, never as markup. The document is loaded
+// once; a new screen replaces its posts.
 //
 // The engine runs scripts in the order they are issued, so the operations may follow each
 // other without waiting; answers that are needed come back through callbacks.
@@ -26,23 +44,30 @@ public:
     void RefreshView();
     // Whether a load is under way (the document is then never ready).
     bool IsLoading() const { return loading_; }
+    // Whether the document shown is the reading document, loaded and not being replaced.
+    bool ShowsDocument() const { return showLoaded_ && !loading_; }
 
     // Ready: the document has a body whose first child node is an element.
     void IsDocumentReady(std::function<void(bool)> done);
     // Back to the top; the link flags are cleared.
     void ResetView();
-    void AppendPosts(const ShownPosts& posts);
-    // The same with the new-posts rule before post `newFrom` (none when it is out of range).
-    void AppendPosts(const ShownPosts& posts, int newFrom);
-    // The new-posts rule at the end of the document.
-    void AddNewPostsRule();
+    // Posts at the end of the document, in one script: the new-posts rule before post
+    // `newFrom` of them (none when it is out of range) and `pictures` under their posts,
+    // counted from the first post of the screen. `done` tells whether there was a document.
+    void AppendPosts(const ShownPosts& posts, int newFrom = -1,
+                     const QList<ScreenPicture>& pictures = {},
+                     std::function<void(bool)> done = {});
     void AppendPost(const ShownPost& post);
-    // `picture.imgUrl` is the local file. Under the first header of the post (page text,
-    // author and time within 60 characters), once: a picture already there is not added again;
+    // Replaces whatever the document shows by `screen` in one script and goes back to the
+    // top; the link flags follow the screen's links. `done` tells whether there was a
+    // document to show it in.
+    void ShowScreen(const ScreenDocument& screen, std::function<void(bool)> done = {});
+    // The script ShowScreen runs; it needs no display, so it may be built on any thread.
+    static QString ScreenScript(const ScreenDocument& screen);
+    // Under the header of the post at `picture.post` (counted from the first post of the
+    // screen, appended posts included), once: a picture already there is not added again;
     // `done` tells whether the post was found.
-    void InsertPicture(const ThreadPicture& picture, std::function<void(bool)> done = {});
-    // The same for several pictures, in one script.
-    void InsertPictures(const QList<ThreadPicture>& pictures);
+    void InsertPicture(const ScreenPicture& picture, std::function<void(bool)> done = {});
     void AddNextLink();
     void AddPrevLink();
 
@@ -87,6 +112,7 @@ private:
     int zoom_ = 100;
     bool night_ = false;
     bool loading_ = false;
+    bool showLoaded_ = false;
     bool nextLinkAdded_ = false;
     bool prevLinkAdded_ = false;
 };

@@ -22,7 +22,9 @@ CStateDlg::CStateDlg(int focusPageNo, ServerRequestSink* sink, QWidget* parent)
         buttons_[i]->setFocusPolicy(Qt::NoFocus);
         connect(buttons_[i], &QPushButton::clicked, this, [this, move = moves[i]] { Move(move); });
     }
-    label_ = new CTransparentStatic(QStringLiteral("Static"), this);
+    // Empty until the first screen names its group: a thread that never shows a screen (a
+    // damaged file) must not leave a placeholder word behind.
+    label_ = new CTransparentStatic(QString(), this);
     label_->setGeometry(57, 216, 86, 19);
     label_->setAlignment(Qt::AlignCenter);
 

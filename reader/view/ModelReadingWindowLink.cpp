@@ -10,6 +10,10 @@ ModelReadingWindowLink::ModelReadingWindowLink(ReadingModelRegistry& models, int
 
 int ModelReadingWindowLink::RequestReadOperation(ReadingObserver* window, int operation,
                                                  int value) {
+    // A model that could not load (its thread file damaged, made anew since) is opened when
+    // asked for again, and the window hears of it as of one opened before.
+    if (!models_.FindReadingModel(focusPageNo_) && models_.OpenReadingModel(focusPageNo_))
+        models_.AddModelObserver(focusPageNo_, window);
     return models_.RequestReadOperation(focusPageNo_, window, operation, value);
 }
 

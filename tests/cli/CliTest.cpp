@@ -241,6 +241,15 @@ qsizetype ExpectBookOfStarter(const FollowRecord& follow, const QString& path) {
     return shown.size();
 }
 
+bool SameScreen(const ReadingScreen& a, const ReadingScreen& b) {
+    if (a.startPage != b.startPage || a.endPage != b.endPage || a.posts.size() != b.posts.size())
+        return false;
+    for (qsizetype i = 0; i < a.posts.size(); ++i)
+        if (!a.posts[i].SamePost(b.posts[i]))
+            return false;
+    return true;
+}
+
 // The stored posts of a thread from the first post of `page` on.
 QList<ThreadPost> PostsFrom(const FollowRecord& follow, int page) {
     QList<ThreadPost> posts;
@@ -308,6 +317,32 @@ TEST_F(CliTest, ListShowsEveryFollowAsTheStoreHasIt) {
     EXPECT_EQ(cli.readAllStandardOutput(), text.out);
 }
 
+// In English the table's words change; what --json gives scripts does not.
+TEST_F(CliTest, EnglishChangesTheTablesWordsButNotTheJson) {
+    const auto run = [&](const char* language, const QStringList& arguments) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMERE_LANGUAGE"), QString::fromLatin1(language));
+        cli.setProcessEnvironment(environment);
+        cli.start(BinaryPath(QStringLiteral("quillmere-cli")), Home() + arguments);
+        EXPECT_TRUE(cli.waitForFinished(30000));
+        return cli.readAllStandardOutput();
+    };
+    const QStringList json{QStringLiteral("--json"), QStringLiteral("list")};
+    const QByteArray chineseJson = run("zh", json);
+    ASSERT_FALSE(chineseJson.isEmpty());
+    EXPECT_EQ(run("en", json), chineseJson);
+    const QStringList lines = QString::fromUtf8(run("en", {QStringLiteral("list")}))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 6) << line.toStdString();
+        EXPECT_EQ(fields[4], QStringLiteral("for now"));
+        EXPECT_TRUE(fields[5].endsWith(QStringLiteral(" unread"))) << line.toStdString();
+    }
+}
+
 TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
     const QMap<QString, QByteArray> before = Snapshot(filled->Path());
     struct Start {
@@ -353,13 +388,20 @@ TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
                     EXPECT_EQ(answer.value(QStringLiteral("mode")).toInt(), model.GetViewMode())
                         << label;
                     const QJsonArray screens = answer.value(QStringLiteral("screens")).toArray();
-                    ASSERT_EQ(screens.size(), operations.size()) << label;
+                    ASSERT_LE(screens.size(), operations.size()) << label;
                     int posts = 0;
+                    ReadingScreen previous;
                     for (qsizetype s = 0; s < operations.size(); ++s) {
                         const int result =
                             model.RunReadOperation(operations[s].first, operations[s].second);
                         ReadingScreen screen;
                         model.GetScreen(screen);
+                        // The screens end at the first step that changes nothing.
+                        if (s > 0 && (result != 1 || SameScreen(screen, previous))) {
+                            EXPECT_EQ(screens.size(), s) << label;
+                            break;
+                        }
+                        ASSERT_LT(s, screens.size()) << label;
                         const QJsonObject shown = screens[s].toObject();
                         EXPECT_EQ(shown.value(QStringLiteral("result")).toInt(), result) << label;
                         EXPECT_EQ(shown.value(QStringLiteral("previousPage")).toInt(),
@@ -393,6 +435,7 @@ TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
                         }
                         if (result == 1)
                             posts += static_cast<int>(screen.posts.size());
+                        previous = screen;
                     }
                     EXPECT_EQ(run.code, posts > 0 ? 0 : 1) << label << run.err.toStdString();
                     if (posts > 0)

@@ -533,6 +533,16 @@ TEST(ExportThreadPicturesTest, OneFolderQuestionAndANoticePerThread) {
     cancelled.folder.clear();
     ExportThreadPictures({home.Record(a), home.Record(b)}, cancelled.Seams());
     EXPECT_TRUE(cancelled.notices.isEmpty());
+
+    // A thread file that cannot be read is a failure, not a count of none.
+    QFile damaged(home.home.File(db));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray("no database\n").repeated(400));
+    damaged.close();
+    ScriptedExport failed(home);
+    ExportThreadPictures({home.Record(a)}, failed.Seams());
+    ASSERT_EQ(failed.notices.size(), 1);
+    EXPECT_TRUE(failed.notices[0].startsWith(U("导出图片失败"))) << failed.notices[0].toStdString();
 }
 
 } // namespace

@@ -11,8 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,64 @@ TEST(Startup, PurgeRemovesTemporaryAndDeletedFollowsWithTheirFiles) {
     // No lock file outlives its thread file.
     for (const QString& name : QDir(LockDirectory()).entryList(QDir::Files))
         EXPECT_TRUE(QFile::exists(home.File(name))) << name.toStdString();
+}
+
+// A home the reader may only read: the user is told which folder and why, and the start fails.
+// Root ignores permission bits, so the start runs as "nobody" on a copy that user owns.
+TEST(Startup, AHomeThatCannotBeWrittenIsNamedInANoticeAndTheStartFails) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || setpriv.isEmpty() || !nobody)
+        GTEST_SKIP() << "needs root, setpriv and the user nobody to start as another user";
+    TempHome home;
+    AddFollow(QStringLiteral("一个帖子"), {1}, 0);
+    QTemporaryDir parent;
+    ASSERT_TRUE(QFile::setPermissions(parent.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    const QString writable = parent.path() + QStringLiteral("/writable");
+    const QString readOnly = parent.path() + QStringLiteral("/read-only");
+    QString source = home.Path();
+    source.chop(1);
+    for (const QString& copy : {writable, readOnly}) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), source, copy}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                    {QStringLiteral("-R"), QStringLiteral("nobody:"), copy}),
+                  0);
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"),
+                                {QStringLiteral("-R"), QStringLiteral("a-w"), readOnly}),
+              0);
+    const struct {
+        QString home;
+        int code;
+        bool told;
+    } cases[] = {{writable, 0, false}, {readOnly, 1, true}};
+    for (const auto& c : cases) {
+        QProcess start;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("QUILLMERE_HOME"));
+        start.setProcessEnvironment(environment);
+        start.start(setpriv, {QStringLiteral("--reuid=nobody"),
+                              QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                              QStringLiteral("--clear-groups"),
+                              BinaryPath(QStringLiteral("home_check_helper")),
+                              QStringLiteral("--home"), c.home});
+        ASSERT_TRUE(start.waitForFinished(30000));
+        const QString told = QString::fromUtf8(start.readAllStandardOutput());
+        EXPECT_EQ(start.exitCode(), c.code) << c.home.toStdString() << ": " << told.toStdString()
+                                            << start.readAllStandardError().toStdString();
+        if (c.told) {
+            EXPECT_TRUE(told.startsWith(QStringLiteral("0\t无法启动\t无法写入数据目录 ") + c.home))
+                << told.toStdString();
+            EXPECT_EQ(told.count(QLatin1Char('\t')), 2) << "one notice";
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        }
+    }
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+w"), readOnly});
 }
 
 TEST(Startup, PictureFolderIsEmptiedButItsFoldersStay) {

@@ -15,6 +15,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -404,6 +406,46 @@ TEST_F(ThreadDatabaseTest, PicturesAreWrittenIntoTheFolderAndNeverReplaceAFile) 
     }
     EXPECT_EQ(byContent.values(png), (QList<QString>{"png", "png"}));
     EXPECT_EQ(byContent.count(gif), 4);
+}
+
+// A nearly full disk, as a file size limit in a child process (SIGXFSZ ignored, so a write
+// past the limit fails with EFBIG): the export reports the failure and leaves no file behind,
+// neither an empty or cut picture nor the whole ones written before it.
+TEST_F(ThreadDatabaseTest, PicturesThatDoNotFitOnTheDiskFailTheExportAndLeaveNoFile) {
+    const QByteArray small(600, 's');
+    const QByteArray large(3000, 'L'); // below the writer's buffer: only its flush can fail
+    ASSERT_TRUE(SaveImageData(db, {Picture(1, "a", 0, QStringLiteral("http://img/1.png")),
+                                   Picture(1, "a", 1, QStringLiteral("http://img/2.png")),
+                                   Picture(1, "a", 2, QStringLiteral("http://img/3.png"))}));
+    ASSERT_TRUE(RecordImageDownload(db, QStringLiteral("http://img/1.png"), true, small));
+    ASSERT_TRUE(RecordImageDownload(db, QStringLiteral("http://img/2.png"), true, large));
+    ASSERT_TRUE(RecordImageDownload(db, QStringLiteral("http://img/3.png"), true, small));
+
+    const struct {
+        const char* name;
+        rlim_t limit; // bytes a file may hold
+    } cases[] = {{"NoRoomAtAll", 0}, {"RoomForTheSmallOnes", 1000}};
+    for (const auto& c : cases) {
+        const QString folder = home.File(QStringLiteral("full-") + QLatin1String(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(100);
+            ::_exit(ExportAllImages(db, folder) == -1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the export reported success";
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << c.name << ": " << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    }
+    // With room the same export writes all three.
+    EXPECT_EQ(ExportAllImages(db, home.File(QStringLiteral("room"))), 3);
 }
 
 TEST_F(ThreadDatabaseTest, ReadingPositionIsOneRowAndIsNeverSavedForThePlaceholders) {

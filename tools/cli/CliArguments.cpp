@@ -68,13 +68,15 @@ bool ParseFollow(const QString& text, int& follow, QString& error) {
 
 QString CliUsage() {
     return QStringLiteral(
-        "usage: quillmere-cli [--home DIR] [--json] COMMAND\n"
+        "usage: quillmere-cli [--home DIR] [--json] [--wait SECONDS] COMMAND\n"
         "  list\n"
         "  unread\n"
         "  read N [--mode 0-5] [--first | --latest | --page P] [--next K | --previous K]\n"
         "  search WORDS... [--thread N] [--author NAME]\n"
         "  export txt|html|epub|pictures N [--first A] [--last B] [--people] --out DIR\n"
-        "exit codes: 0 done, 1 nothing found, 2 bad arguments or unreadable home\n");
+        "--wait: how long a file locked by another program is waited for (default 60)\n"
+        "exit codes: 0 done, 1 nothing found, 2 bad arguments, unreadable home or damaged file,\n"
+        "  3 a file could not be written (disk full, target a folder) or stayed locked\n");
 }
 
 bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QString& error) {
@@ -99,6 +101,14 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
                     QCoreApplication::translate("quillmere-cli", "option --home needs a folder");
                 return false;
             }
+        } else if (a == QLatin1String("--wait")) {
+            if (i + 1 >= arguments.size() ||
+                !ParseNumber(arguments[i + 1], 0, 3600, parsed.lockWaitSeconds)) {
+                error = QCoreApplication::translate(
+                    "quillmere-cli", "option --wait needs a number of seconds from 0 to 3600");
+                return false;
+            }
+            ++i;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             parsed.command = QStringLiteral("help");
             return true;

@@ -4,17 +4,19 @@
 #include <QStringList>
 
 // The command line of quillmere-cli, checked:
-//   quillmere-cli [--home DIR] [--json] COMMAND ...
+//   quillmere-cli [--home DIR] [--json] [--wait SECONDS] COMMAND ...
 //   list
 //   unread
 //   read N [--mode 0-5] [--first | --latest | --page P] [--next K | --previous K]
 //   search WORDS... [--thread N] [--author NAME]
 //   export txt|html|epub|pictures N [--first A] [--last B] [--people] --out DIR
-// --home and --json may stand anywhere.
+// --home, --json and --wait may stand anywhere.
 struct CliArguments {
     QString command; // "list", "unread", "read", "search", "export" or "help"
     QString home;    // empty: $QUILLMERE_HOME, else the default home
     bool json = false;
+    // How long a file locked by another program (the server storing a page) is waited for.
+    int lockWaitSeconds = 60;
 
     int follow = 0; // read, export
 

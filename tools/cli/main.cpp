@@ -2,6 +2,7 @@
 #include "common/ProgramDirectory.h"
 #include "tools/cli/CliArguments.h"
 #include "tools/cli/CliCommands.h"
+#include "tools/cli/TerminalText.h"
 #include "translations/UiTranslator.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,8 @@ int main(int argc, char** argv) {
         code = RunCliCommand(parsed, out, error);
     out.flush();
     if (code != CliDone && !error.isEmpty()) {
-        // One line, whatever the names and words in it hold.
-        error.replace(QLatin1Char('\n'), QLatin1Char(' '))
-            .replace(QLatin1Char('\r'), QLatin1Char(' '));
-        std::fprintf(stderr, "quillmere-cli: %s\n", error.toLocal8Bit().constData());
+        // One line that cannot drive the terminal, whatever the names and words in it hold.
+        std::fprintf(stderr, "quillmere-cli: %s\n", TerminalField(error).toLocal8Bit().constData());
     }
     return code;
 }

@@ -27,6 +27,7 @@
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "reader/view/CShowContent.h"
+#include "reader/view/WebEngineStartup.h"
 #include "skin/SkinSettings.h"
 #include "store/CatalogueFile.h"
 #include "tests/support/Wait.h"
@@ -94,8 +95,11 @@ QImage VerificationPicture() {
 int main(int argc, char** argv) {
     if (!InitProgramDirectory(argc, argv))
         return 1;
+    // The web engine starts as the reader starts it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    WebEngineStartup::ChooseSceneBackend();
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--screenshots"));
     if (at < 0 || at + 1 >= args.size())

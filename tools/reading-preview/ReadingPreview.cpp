@@ -7,6 +7,7 @@
 #include "reader/view/CShowContent.h"
 #include "reader/view/CShowCtl.h"
 #include "reader/view/NullReadingWindowLink.h"
+#include "reader/view/WebEngineStartup.h"
 #include "store/ThreadDatabase.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -65,8 +69,11 @@ class PreviewLink : public NullReadingWindowLink {
 public:
     PreviewLink(QString db, bool highlight) : db_(std::move(db)), highlight_(highlight) {}
     CShowContent* window = nullptr;
+    int turns = 0; // screens turned after the first
 
     int RequestReadOperation(ReadingObserver*, int operation, int) override {
+        if (operation == OpNext)
+            ++turns;
         QTimer::singleShot(10, [this, operation] { window->OnOperationDone(operation, 1); });
         return 1;
     }
@@ -84,6 +91,9 @@ public:
         screen.nextPage = 40;
         screen.startPage = 37;
         screen.endPage = 39;
+        // A turned screen: the posts from the third on are new since the last reading.
+        if (turns > 0)
+            screen.newFrom = 2;
         return true;
     }
     bool GetPageState(QList<int>& stored, int& start, int& end) override {
@@ -99,14 +109,18 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
     if (argc < 2)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const bool highlight = argc < 3 || QByteArray(argv[2]) != "filter";
+    const QByteArray mode = argc < 3 ? QByteArray() : QByteArray(argv[2]);
+    const bool highlight = mode != "filter";
     if (!InitProgramDirectory(argc, argv))
         return 1;
+    // The web engine starts as the reader starts it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineStartup engine(argc, argv);
+    QApplication app(engine.Argc(), engine.Argv());
+    WebEngineStartup::ChooseSceneBackend();
 
     QString db;
     if (!CreateThreadDatabase(db))
@@ -120,7 +134,7 @@ int main(int argc, char** argv) {
     SaveImageData(db, {{37, first.author, first.time, 0, address}});
     WriteImageData(db, address, PicturePng(QStringLiteral("河边的茶馆"), QColor(70, 120, 160)));
 
-    if (QByteArray(argv[2 < argc ? 2 : 1]) == "people") {
+    if (mode == "people") {
         // The list dialog of "高亮某些人" over a thread with two chosen people.
         SaveSomeBodyList(db, {kStarter, QStringLiteral("老树新芽")}, 2);
         CSetSomeBodyDlg dialog(3, db, kStarter, 1, nullptr);
@@ -143,13 +157,53 @@ int main(int argc, char** argv) {
     window.show();
     window.Open();
     window.Button(1029)->click(); // the reply panel, small
+    auto grab = [](const QString& file) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    };
     QObject::connect(&window, &CShowContent::ScreenRendered, [&] {
+        if (mode == "turn" && link.turns == 0) {
+            // "下一页": the next screen goes into the same document, its rule over the new
+            // posts; then its top and its end.
+            window.Button(4)->click();
+            return;
+        }
+        if (mode == "turn") {
+            // A picture of the starter's post on page 38 arrives after the screen is shown.
+            const ThreadPost later = SamplePage(38).first();
+            const QString lateAddress = QStringLiteral("http://img.test/boat.png");
+            SaveImageData(db, {{38, later.author, later.time, 0, lateAddress}});
+            WriteImageData(db, lateAddress,
+                           PicturePng(QStringLiteral("晚到的船"), QColor(160, 110, 60)));
+            window.OnPicturesStored(lateAddress, {{38, later.author, later.time}});
+            // The rule over the new posts, the late picture under its post's header, the end.
+            static const QStringList views = {
+                QStringLiteral("document.querySelector('hr').parentNode.scrollIntoView()"),
+                QStringLiteral("document.images[1].parentNode.parentNode.scrollIntoView()"),
+                QStringLiteral("window.scrollTo(0, document.body.scrollHeight)")};
+            static const QStringList names = {QString(), QStringLiteral("-late"),
+                                              QStringLiteral("-end")};
+            auto shoot = std::make_shared<std::function<void(int)>>();
+            *shoot = [&, shoot](int i) {
+                if (i == views.size()) {
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                window.PostView()->RunScript(views[i]);
+                QTimer::singleShot(1000, [&, shoot, i] {
+                    QString file = out;
+                    file.replace(QStringLiteral(".png"), names[i] + QStringLiteral(".png"));
+                    if (!grab(file))
+                        QCoreApplication::exit(1);
+                    else
+                        (*shoot)(i + 1);
+                });
+            };
+            QTimer::singleShot(1500, [shoot] { (*shoot)(0); });
+            return;
+        }
         // Down to where the second and third posts show how the mode marks them.
         window.PostView()->RunScript(QStringLiteral("window.scrollTo(0, 380)"));
-        QTimer::singleShot(1500, [&] {
-            const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
+        QTimer::singleShot(1500, [&] { QCoreApplication::exit(grab(out) ? 0 : 1); });
     });
     return app.exec();
 }

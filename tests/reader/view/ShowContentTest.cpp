@@ -513,6 +513,63 @@ TEST_F(ShowContentTest, PicturesAnnouncedByTheServerFollowTheWalkRule) {
     EXPECT_EQ(QDir(home.File("Img")).entryList(QDir::Files).size(), 1); // written once
 }
 
+// Screen after screen (forward, back, a filter) go into the document loaded for the first one,
+// each picture under its own post, and a picture announced later under the post it belongs to.
+TEST_F(ShowContentTest, ScreensTurnInTheLoadedDocument) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const ThreadPost stored = PostOf(6, 1), late = PostOf(8, 0);
+    const QString storedAddress = QStringLiteral("http://img.test/6.png");
+    const QString lateAddress = QStringLiteral("http://img.test/8.png");
+    ASSERT_TRUE(SaveImageInfo(db, {{6, stored.author, stored.time, 0, storedAddress}}));
+    ASSERT_TRUE(SaveImageData(db, {{6, stored.author, stored.time, 0, storedAddress}}));
+    ASSERT_TRUE(WriteImageData(db, storedAddress, png));
+    ASSERT_TRUE(SaveImageData(db, {{8, late.author, late.time, 0, lateAddress}}));
+    ASSERT_TRUE(WriteImageData(db, lateAddress, png));
+    // The header over each picture, its spaces folded.
+    const QString picturedHeaders =
+        QStringLiteral("Array.from(document.images).map(function(i){"
+                       "return i.closest('body > href').innerText.replace(/\\s+/g,' ').trim();})");
+    auto header = [](const ThreadPost& post) {
+        return QStringLiteral("第%1页 作者：%2 发表日期：%3")
+            .arg(post.pageNo)
+            .arg(post.author, post.time);
+    };
+
+    auto window = MakeWindow();
+    SetScreen(5, 6, 4, 7);
+    Render(*window);
+    int loads = 0;
+    QObject::connect(window->PostView(), &CShowCtl::DocumentLoaded, [&](bool) { ++loads; });
+    EXPECT_EQ(Eval(*window, picturedHeaders).toStringList(), QStringList{header(stored)});
+
+    SetScreen(7, 8, 6, 9); // forward
+    Render(*window);
+    EXPECT_EQ(Headers(*window), 4);
+    EXPECT_EQ(Eval(*window, "document.images.length").toInt(), 0);
+    window->OnPicturesStored(lateAddress, {{8, late.author, late.time}});
+    EXPECT_EQ(Eval(*window, picturedHeaders).toStringList(), QStringList{header(late)});
+    EXPECT_EQ(Eval(*window, "document.links.length").toInt(), 2);
+
+    SetScreen(5, 6, 4, 7); // back
+    Render(*window);
+    EXPECT_EQ(Eval(*window, picturedHeaders).toStringList(), QStringList{header(stored)});
+
+    // "只看楼主": the starter's posts alone, the last two new.
+    link.screen.posts.removeIf(
+        [](const ShownPost& p) { return p.author != QStringLiteral("楼主"); });
+    link.screen.newFrom = 1;
+    Render(*window);
+    EXPECT_EQ(Headers(*window), 2);
+    EXPECT_EQ(Eval(*window, "document.images.length").toInt(), 0);
+    EXPECT_EQ(Eval(*window, "document.body.innerText.split('以下是新回复').length").toInt(), 2);
+    EXPECT_EQ(loads, 0);
+}
+
 TEST_F(ShowContentTest, ContextMenuItemsFillTheListsAndSwitchTheMode) {
     auto window = MakeWindow();
     SetScreen(31, 31, 30, 0);

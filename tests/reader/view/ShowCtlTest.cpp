@@ -40,7 +40,10 @@ QString Element(const QString& inner) {
 
 // A picture element as the engine keeps it: the stray "</p>" of the template opens and closes
 // an empty paragraph.
-QString PictureElement(const QString& path) {
+// A space or "#" in the file's name is percent-encoded in the address.
+QString PictureElement(QString path) {
+    path.replace(QLatin1Char(' '), QStringLiteral("%20"))
+        .replace(QLatin1Char('#'), QStringLiteral("%23"));
     return Element(QStringLiteral("<img src=\"%1\"><p></p>").arg(path));
 }
 
@@ -93,9 +96,19 @@ protected:
 
     QString Body() { return Eval(QStringLiteral("document.body.innerHTML")).toString(); }
 
-    bool Insert(int page, const QString& author, const QString& time, const QString& path) {
+    bool Show(const ScreenDocument& screen) {
+        bool answered = false, shown = false;
+        view.ShowScreen(screen, [&](bool s) {
+            shown = s;
+            answered = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 20000));
+        return shown;
+    }
+
+    bool Insert(int post, const QString& path) {
         bool answered = false, found = false;
-        view.InsertPicture(ThreadPicture{page, author, time, 0, path}, [&](bool f) {
+        view.InsertPicture({post, path}, [&](bool f) {
             found = f;
             answered = true;
         });
@@ -126,19 +139,7 @@ TEST_F(ShowCtlTest, ScreenOfPostsIsBuiltExactly) {
         {2, QStringLiteral("<i>名</i>"), kTime, QStringLiteral("名字里的标记也只是文字"),
          QString()},
     };
-    view.AppendPosts(posts);
-
-    // Pictures: page 1 goes under the first header of page 1, never under page 10 or 11.
     const QString picture1 = home.File("Img/1.png"), picture10 = home.File("Img/10.png");
-    EXPECT_TRUE(Insert(1, a, kTime, picture1));
-    EXPECT_TRUE(Insert(10, a, kTime, picture10));
-    EXPECT_TRUE(Insert(1, a, kTime, picture1));                   // announced twice, shown once
-    EXPECT_FALSE(Insert(1, b, kTime, home.File("Img/none.png"))); // no such post
-    EXPECT_FALSE(Insert(12, a, kTime, home.File("Img/none.png")));
-    view.ResetView();
-    view.AddNextLink();
-    view.AddPrevLink();
-
     const QString expected =
         LinkElement(kPrevPageSentinelUrl, QStringLiteral("上一页")) + kTop +
         Element(RedHeader(10, a, kTime) + PictureElement(picture10)) +
@@ -151,10 +152,178 @@ TEST_F(ShowCtlTest, ScreenOfPostsIsBuiltExactly) {
         Element(PlainHeader(2, QStringLiteral("&lt;i&gt;名&lt;/i&gt;"), kTime)) +
         Element(QStringLiteral("名字里的标记也只是文字")) +
         LinkElement(kNextPageSentinelUrl, QStringLiteral("下一页"));
-    EXPECT_EQ(Body(), expected);
-    // Only the two links are links.
-    EXPECT_EQ(Eval(QStringLiteral("document.links.length")).toInt(), 2);
-    EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
+    auto check = [&] {
+        EXPECT_EQ(Body(), expected);
+        // Only the two links are links.
+        EXPECT_EQ(Eval(QStringLiteral("document.links.length")).toInt(), 2);
+        EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
+    };
+
+    {
+        SCOPED_TRACE("post by post on a fresh document");
+        view.AppendPosts(posts);
+        // Pictures go under their post by its index on the screen.
+        EXPECT_TRUE(Insert(2, picture1));
+        EXPECT_TRUE(Insert(0, picture10));
+        EXPECT_TRUE(Insert(2, picture1));                   // announced twice, shown once
+        EXPECT_FALSE(Insert(5, home.File("Img/none.png"))); // no such post
+        EXPECT_FALSE(Insert(-1, home.File("Img/none.png")));
+        view.ResetView();
+        view.AddNextLink();
+        view.AddPrevLink();
+        check();
+    }
+    {
+        SCOPED_TRACE("the whole screen at once over another one");
+        Load();
+        view.AppendPosts({{3, b, kTime, QStringLiteral("上一屏"), QString()}});
+        view.AddNextLink();
+        ASSERT_TRUE(Show({posts, -1, {{2, picture1}, {0, picture10}, {2, picture1}}, true, true}));
+        check();
+        EXPECT_TRUE(view.NextLinkAdded());
+        EXPECT_TRUE(view.PrevLinkAdded());
+        view.AddNextLink(); // already there
+        check();
+    }
+}
+
+// The screens as the engine serialises them, composed from the templates; for the tests of
+// screens shown one after another in the same document.
+QString TextHtml(const QString& text) {
+    QString html = text.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+const QString kRule = Element(QStringLiteral(
+    "<p></p><hr size=\"1\" color=\"#C0C0C0\"><center><font color=\"#808080\">以下是新回复"
+    "</font></center>"));
+
+QString ExpectedBody(const ScreenDocument& screen) {
+    QString body;
+    if (screen.previousLink)
+        body += LinkElement(kPrevPageSentinelUrl, QStringLiteral("上一页"));
+    body += kTop;
+    for (qsizetype i = 0; i < screen.posts.size(); ++i) {
+        const ShownPost& post = screen.posts[i];
+        if (i == screen.newFrom)
+            body += kRule;
+        QString head = post.colour == QStringLiteral("#FF0000")
+                           ? RedHeader(post.pageNo, TextHtml(post.author), TextHtml(post.time))
+                           : PlainHeader(post.pageNo, TextHtml(post.author), TextHtml(post.time));
+        QStringList placed;
+        for (const ScreenPicture& picture : screen.pictures)
+            if (picture.post == i && !placed.contains(picture.path)) {
+                head += PictureElement(picture.path);
+                placed.append(picture.path);
+            }
+        body += Element(head) + Element(TextHtml(post.content));
+    }
+    if (screen.nextLink)
+        body += LinkElement(kNextPageSentinelUrl, QStringLiteral("下一页"));
+    return body;
+}
+
+// The document is loaded once; each screen replaces the one before it, whatever it was, and
+// pictures that arrive later land under the post of their index.
+TEST_F(ShowCtlTest, ScreensFollowEachOtherInTheSameDocument) {
+    int loads = 0;
+    QObject::connect(&view, &CShowCtl::DocumentLoaded, [&](bool) { ++loads; });
+    const QString starter = QStringLiteral("楼主"), other = QStringLiteral("网友");
+    auto post = [](int page, const QString& author, int minute, const QString& text,
+                   const QString& colour) {
+        return ShownPost{page, author, QStringLiteral("2021-03-04 05:%1:00").arg(minute), text,
+                         colour};
+    };
+    const QString red = QStringLiteral("#FF0000"), grey = QStringLiteral("#808080");
+    const QString longText = QStringLiteral("很长的一段。\n").repeated(80);
+    const ScreenDocument first{{post(1, starter, 1, longText, red),
+                                post(1, other, 2, QStringLiteral("沙发"), grey),
+                                post(2, starter, 3, QStringLiteral("第二页"), red)},
+                               -1,
+                               {{0, home.File("Img/a.png")}, {2, home.File("Img/b.png")}},
+                               false,
+                               true};
+    const ScreenDocument second{{post(3, other, 4, QStringLiteral("三楼"), grey),
+                                 post(3, starter, 5, longText, red),
+                                 post(4, other, 6, QStringLiteral("四楼"), grey)},
+                                1,
+                                {{1, home.File("Img/c.png")}},
+                                true,
+                                true};
+    // "只看楼主": the same pages, the starter's posts only, no colours.
+    const ScreenDocument onlyStarter{
+        {post(1, starter, 1, longText, {}), post(2, starter, 3, QStringLiteral("第二页"), {}),
+         post(3, starter, 5, longText, {})},
+        0,
+        {{0, home.File("Img/a.png")}, {1, home.File("Img/b.png")}, {2, home.File("Img/c.png")}},
+        false,
+        true};
+    // Another thread in the same view: names that look like markup or are too long for a
+    // header of 60 characters, a post whose text is markup, at the end of the thread.
+    const QString longName = QString(70, QChar(u'长'));
+    const ScreenDocument otherThread{
+        {post(7, QStringLiteral("<b>a&b</b>"), 7, QStringLiteral("<img src=x>\"引号\""), red),
+         post(7, longName, 8, longText, grey)},
+        -1,
+        {{1, home.File("Img/d e#1.png")}},
+        true,
+        false};
+    struct Step {
+        const char* what;
+        ScreenDocument screen;
+        ScreenPicture late; // arrives after the screen is shown
+    };
+    const Step steps[] = {
+        {"forward", first, {1, home.File("Img/late1.png")}},
+        {"forward again", second, {2, home.File("Img/late2.png")}},
+        {"back", first, {0, home.File("Img/a.png")}}, // already there: shown once
+        {"a filter", onlyStarter, {1, home.File("Img/late3.png")}},
+        {"another thread", otherThread, {0, home.File("Img/late4.png")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Eval(QStringLiteral("window.scrollTo(0, 400)"));
+        ASSERT_TRUE(Show(step.screen));
+        EXPECT_EQ(Body(), ExpectedBody(step.screen));
+        EXPECT_EQ(Eval(QStringLiteral("window.scrollY")).toInt(), 0);
+        EXPECT_TRUE(Insert(step.late.post, step.late.path));
+        EXPECT_FALSE(Insert(int(step.screen.posts.size()), home.File("Img/none.png")));
+        ScreenDocument withLate = step.screen;
+        withLate.pictures.append(step.late);
+        EXPECT_EQ(Body(), ExpectedBody(withLate));
+    }
+    // Posts appended to the last screen count on from its posts, their pictures with them.
+    const ShownPost appended = post(8, other, 9, QStringLiteral("新的"), grey);
+    const ShownPost withPicture = post(8, starter, 10, QStringLiteral("新图"), red);
+    view.AppendPosts({appended, withPicture}, 1, {{3, home.File("Img/f.png")}});
+    EXPECT_TRUE(Insert(2, home.File("Img/e.png")));
+    ScreenDocument grown = otherThread;
+    grown.posts += {appended, withPicture};
+    grown.pictures = {{0, home.File("Img/late4.png")},
+                      {1, home.File("Img/d e#1.png")},
+                      {2, home.File("Img/e.png")},
+                      {3, home.File("Img/f.png")}};
+    grown.newFrom = 3;
+    EXPECT_EQ(Body(), ExpectedBody(grown));
+    EXPECT_EQ(loads, 0);
+
+    // A document loaded afresh knows no posts until a screen is shown in it.
+    Load();
+    EXPECT_FALSE(Insert(0, home.File("Img/a.png")));
+    ASSERT_TRUE(Show(second));
+    EXPECT_EQ(Body(), ExpectedBody(second));
+}
+
+TEST_F(ShowCtlTest, AScreenNeedsTheReadingDocument) {
+    // A view that has no document yet shows nothing and keeps no link flags.
+    CShowCtl blank;
+    EXPECT_FALSE(blank.ShowsDocument());
+    EXPECT_TRUE(view.ShowsDocument());
+    bool loaded = false;
+    QObject::connect(&view, &CShowCtl::DocumentLoaded, [&](bool) { loaded = true; });
+    view.load(QUrl(QStringLiteral("about:blank")));
+    ASSERT_TRUE(PumpUntil([&] { return loaded; }, 20000));
+    EXPECT_FALSE(view.ShowsDocument());
 }
 
 TEST_F(ShowCtlTest, TheNewPostsRuleStandsBeforeTheFirstNewPostOnly) {
@@ -189,7 +358,11 @@ TEST_F(ShowCtlTest, TheNewPostsRuleStandsBeforeTheFirstNewPostOnly) {
     // A picture still finds its post under the rule.
     Load();
     view.AppendPosts(posts, 1);
-    EXPECT_TRUE(Insert(2, a, kTime, home.File("Img/2.png")));
+    EXPECT_TRUE(Insert(1, home.File("Img/2.png")));
+    EXPECT_EQ(Body(),
+              kTop + posted(0) + rule +
+                  Element(PlainHeader(2, a, kTime) + PictureElement(home.File("Img/2.png"))) +
+                  Element(posts[1].content) + posted(2));
 }
 
 TEST_F(ShowCtlTest, LinksAppearOncePerReset) {
@@ -231,7 +404,7 @@ TEST_F(ShowCtlTest, PicturesFromTheHomeAreShown) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(home.File("Img/7 #1.png")));
     view.AppendPost({3, QStringLiteral("甲"), kTime, QStringLiteral("有图"), {}});
-    ASSERT_TRUE(Insert(3, QStringLiteral("甲"), kTime, home.File("Img/7 #1.png")));
+    ASSERT_TRUE(Insert(0, home.File("Img/7 #1.png")));
     EXPECT_TRUE(PumpUntil(
         [&] {
             return Eval(QStringLiteral("(function(){var i=document.images[0];"
