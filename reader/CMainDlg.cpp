@@ -213,7 +213,7 @@ void CMainDlg::SwitchTab(int index) {
 
 void CMainDlg::OnFollowAnswered(int result, int followNo, const QString& message) {
     if (followNo > 0)
-        models_->Open(followNo);
+        followList_->ShowFollow(followNo);
     if (CAddFocusWebpageDlg* dialog = followList_->AddFollowDialog())
         dialog->ShowAddFollowResult();
     if (result == 0) {

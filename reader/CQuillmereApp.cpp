@@ -10,6 +10,7 @@
 #include "reader/ReaderRuntime.h"
 #include "reader/ServerLauncher.h"
 #include "reader/SoftUpdate.h"
+#include "reader/StartupClock.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
@@ -22,13 +23,50 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// Notes the main window's first painted frame; with `quitWhenShown` it prints the time since
+// the launch ("shown <ms> ms, <n> follows", which the start-up benchmark reads) and closes the
+// window once that frame is done.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(const StartupClock& clock, bool quitWhenShown)
+        : clock_(clock), quitWhenShown_(quitWhenShown) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || done_)
+            return false;
+        done_ = true;
+        const qint64 shownMs = clock_.SinceLaunch();
+        clock_.Mark("first-frame");
+        if (quitWhenShown_) {
+            auto* window = static_cast<CMainDlg*>(watched);
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, window, [window, shownMs] {
+                std::printf("shown %lld ms, %d follows\n", static_cast<long long>(shownMs),
+                            window->FollowList() ? window->FollowList()->FollowCount() : 0);
+                std::fflush(stdout);
+                window->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    const StartupClock& clock_;
+    const bool quitWhenShown_;
+    bool done_ = false;
+};
+
+} // namespace
 
 void CQuillmereApp::PurgeTemporaryFollows() {
     PurgeDeletedFollows();
@@ -58,20 +96,14 @@ void CQuillmereApp::PrepareHome() {
 }
 
 int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
-                                 const QElapsedTimer* reportShownSince) {
+                                 const StartupClock& clock, bool quitWhenShown) {
     CMainDlg window(&runtime.Link(), &runtime.Follows(), &runtime.Windows(), runtime.State());
+    clock.Mark("window-built");
     window.Initialise();
+    clock.Mark("window-initialised");
+    FirstFrameWatch firstFrame(clock, quitWhenShown);
+    window.installEventFilter(&firstFrame);
     window.show();
-    if (reportShownSince) {
-        // Measures start-up: the time until the first frame of the window has been drawn.
-        QTimer::singleShot(0, &window, [&] {
-            std::printf("shown %lld ms, %d follows\n",
-                        static_cast<long long>(reportShownSince->elapsed()),
-                        window.FollowList() ? window.FollowList()->FollowCount() : 0);
-            std::fflush(stdout);
-            window.close();
-        });
-    }
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
     return app.exec();
@@ -98,7 +130,7 @@ int CQuillmereApp::RefuseHome(const QString& problem) {
     return 1;
 }
 
-int CQuillmereApp::Run(int argc, char** argv) {
+int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
     // On a home it cannot write the reader would fail each step after this without a word
     // (even the single-instance lock): the user hears why instead, and the exit says it failed.
     if (const QString problem = HomeWriteProblem(); !problem.isEmpty()) {
@@ -111,30 +143,34 @@ int CQuillmereApp::Run(int argc, char** argv) {
     SingleInstance instance(QStringLiteral("QuillmereClientExe"));
     if (!instance.IsFirst())
         return 0;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    clock.Mark("single-instance");
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
     WebEngineStartup::ChooseSceneBackend();
+    clock.Mark("application");
     const UiLanguage language = ProgramUiLanguage(SettingsFilePath());
     // The helpers the reader starts (the updater, the crash notice) speak as it does.
     qputenv("QUILLMERE_LANGUAGE", UiLanguageCode(language).toLatin1());
     const UiTranslator translator(language);
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
     PrepareHome();
+    clock.Mark("home");
 
     ReaderRuntime runtime;
     // The reader listens before the server starts, so the server's first record finds it.
     runtime.Link().Start(&CQuillmereApp::StartServer);
+    clock.Mark("link");
     if (!quitWhenShown)
         StartServer();
+    clock.Mark("server-started");
     InitSkin(QString());
     ReaderLook::Apply(app);
     runtime.State().ReadSettings();
+    clock.Mark("look-and-settings");
 
-    const int result = RunMainWindow(app, runtime, quitWhenShown ? &sinceStart : nullptr);
+    const int result = RunMainWindow(app, runtime, clock, quitWhenShown);
     runtime.State().helpTips.WriteZeros();
     if (!quitWhenShown) {
         runtime.Link().AppExit();

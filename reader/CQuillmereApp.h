@@ -3,14 +3,15 @@
 #include <QString>
 
 class QApplication;
-class QElapsedTimer;
 class ReaderRuntime;
+class StartupClock;
 
 // The reader program: single instance, the previous run's leftovers tidied, the runtime
 // (reader/ReaderRuntime.h) and the server started beside it, the main window.
 class CQuillmereApp {
 public:
-    int Run(int argc, char** argv);
+    // `clock` was started as the program began; it times the start-up.
+    int Run(int argc, char** argv, const StartupClock& clock);
 
     // The previous run's leftovers tidied and the delivered files in place.
     static void PrepareHome();
@@ -29,7 +30,8 @@ public:
 
 private:
     // Shows the main window and runs the events until it closes; the exit code. With
-    // `reportShownSince` it prints the time to the first frame and closes at once.
-    static int RunMainWindow(QApplication& app, ReaderRuntime& runtime,
-                             const QElapsedTimer* reportShownSince);
+    // `quitWhenShown` it prints the time from the launch to the window's first frame and
+    // closes at once.
+    static int RunMainWindow(QApplication& app, ReaderRuntime& runtime, const StartupClock& clock,
+                             bool quitWhenShown);
 };

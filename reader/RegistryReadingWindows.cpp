@@ -133,6 +133,8 @@ bool RegistryReadingWindows::ShowOpen(int followNo) {
 
 bool RegistryReadingWindows::Open(int followNo, const QString& title, int pageCount,
                                   const QString& userName) {
+    // Models are opened when their thread is first read, not at the reader's start.
+    models_.OpenReadingModel(followNo);
     FollowRecord record;
     ReadFollowedThread(followNo, record);
     ReadingWindowSetup setup;

@@ -733,6 +733,85 @@ bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
     return true;
 }
 
+bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
+    overview = ThreadOverview();
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return false;
+    auto text = [](const SqliteStatement& query, int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column));
+        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), column))
+                     : QString();
+    };
+    {
+        SqliteStatement query;
+        const int rc =
+            sqlite3_prepare_v2(session.db(), "select PageNo from PageInfo order by PageNo asc;", -1,
+                               query.out(), nullptr);
+        if (rc != SQLITE_OK || !query.get())
+            return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
+        while (sqlite3_step(query.get()) == SQLITE_ROW)
+            overview.pages.append(sqlite3_column_int(query.get(), 0));
+        if (const int done = query.Finalize(); done != SQLITE_OK)
+            return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
+    }
+    {
+        SqliteStatement query;
+        if (sqlite3_prepare_v2(session.db(), "select * from ViewInfo;", -1, query.out(), nullptr) ==
+                SQLITE_OK &&
+            query.get() && sqlite3_step(query.get()) == SQLITE_ROW) {
+            overview.hasPosition = true;
+            overview.position =
+                ViewPosition{sqlite3_column_int(query.get(), 0), sqlite3_column_int(query.get(), 1),
+                             sqlite3_column_int(query.get(), 2), text(query, 3), text(query, 4)};
+        }
+    }
+    // A thread never read needs nothing more.
+    if (!overview.hasPosition)
+        return true;
+    {
+        // As in ReadReadEnd: a file written before the table existed has no end.
+        SqliteStatement query;
+        if (sqlite3_prepare_v2(session.db(), "select PageNo, Author, Time from ReadEnd;", -1,
+                               query.out(), nullptr) == SQLITE_OK &&
+            query.get() && sqlite3_step(query.get()) == SQLITE_ROW) {
+            overview.hasReadEnd = true;
+            overview.readEnd =
+                ThreadPost{sqlite3_column_int(query.get(), 0), text(query, 1), text(query, 2), {}};
+        }
+    }
+    {
+        const int fromPage =
+            overview.hasReadEnd ? overview.readEnd.pageNo : overview.position.pageNo;
+        SqliteStatement query;
+        const int rc = sqlite3_prepare_v2(session.db(),
+                                          "select PageNo, Time, Author from TieInfo where PageNo "
+                                          ">= ? order by PageNo;",
+                                          -1, query.out(), nullptr);
+        if (rc != SQLITE_OK || !query.get())
+            return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
+        sqlite3_bind_int(query.get(), 1, fromPage);
+        while (sqlite3_step(query.get()) == SQLITE_ROW)
+            overview.postKeysFromStop.append(
+                ThreadPost{sqlite3_column_int(query.get(), 0), text(query, 2), text(query, 1), {}});
+        if (const int done = query.Finalize(); done != SQLITE_OK)
+            return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
+    }
+    {
+        SqliteStatement query;
+        const int rc =
+            sqlite3_prepare_v2(session.db(), "select * from SomeBody;", -1, query.out(), nullptr);
+        if (rc != SQLITE_OK || !query.get())
+            return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
+        while (sqlite3_step(query.get()) == SQLITE_ROW)
+            overview.lists[text(query, 1).toInt()].append(text(query, 0));
+        if (const int done = query.Finalize(); done != SQLITE_OK)
+            return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
+    }
+    return true;
+}
+
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo) {
     const int list = NormalisedList(listNo);
     if (!Execute(dbFile, FormatSql("delete from somebody where nStyle = %d;", {list})))

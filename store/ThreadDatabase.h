@@ -3,6 +3,7 @@
 #include "store/ThreadRecords.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,24 @@ bool ReadViewPosition(const QString& dbFile, ViewPosition& position);
 // written before it existed read as having no such post (false).
 bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time);
 bool ReadReadEnd(const QString& dbFile, ThreadPost& post);
+
+// What a list of followed threads shows of one, read in a single access to its file (one
+// lock, one open): the stored page numbers (ascending) and the reading position where one is
+// saved. For a thread read before (one with a position), also its read end if saved, and
+// what its unread posts are counted from: the keys of the posts stored from the page the
+// reading stopped on (the read end's, else the position's), as `ReadPostKeysFromDB` gives
+// them, and the people and word lists by their number (as `ReadSomeBodyList` gives them).
+struct ThreadOverview {
+    QList<int> pages;
+    bool hasPosition = false;
+    ViewPosition position;
+    bool hasReadEnd = false;
+    ThreadPost readEnd;
+    QList<ThreadPost> postKeysFromStop;
+    QHash<int, QStringList> lists;
+};
+// False when the file cannot be read; a file without a position or a read end reads fine.
+bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview);
 // Replaces one filter list (2 show only, 3 highlight, 4 hide, 5 words; 3 is kept as 2).
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo);
 bool ReadSomeBodyList(const QString& dbFile, int listNo, QStringList& entries);

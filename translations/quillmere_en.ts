@@ -174,7 +174,7 @@
 <context>
     <name>CQuillmereApp</name>
     <message>
-        <location filename="../reader/CQuillmereApp.cpp" line="+84"/>
+        <location filename="../reader/CQuillmereApp.cpp" line="+116"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
@@ -211,7 +211,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Follow a thread</translation>
     </message>
     <message>
-        <location line="+114"/>
+        <location line="+117"/>
         <source>序号</source>
         <translation>No.</translation>
     </message>
@@ -246,7 +246,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Unread</translation>
     </message>
     <message>
-        <location line="+178"/>
+        <location line="+195"/>
         <source>设为永久阅读</source>
         <translation>Keep permanently</translation>
     </message>
@@ -315,18 +315,18 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
 <context>
     <name>CSearchPanel</name>
     <message>
-        <location filename="../reader/search/CSearchPanel.cpp" line="+25"/>
+        <location filename="../reader/search/CSearchPanel.cpp" line="+26"/>
         <source>搜索所有关注的帖子：输入词语，词语之间用空格</source>
         <translation>Search every followed thread: words separated by spaces</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+172"/>
+        <location line="+188"/>
         <source>全部帖子</source>
         <translation>All threads</translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-185"/>
         <location line="+11"/>
         <source>作者</source>
         <translation>Author</translation>
@@ -362,7 +362,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Text</translation>
     </message>
     <message numerus="yes">
-        <location line="+149"/>
+        <location line="+165"/>
         <source>找到 %n 条以上</source>
         <translation>
             <numerusform>More than %n post found</numerusform>
@@ -378,7 +378,8 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         </translation>
     </message>
     <message>
-        <location line="-71"/>
+        <location line="-105"/>
+        <location line="+34"/>
         <source>正在更新搜索索引…</source>
         <translation>Updating the search index…</translation>
     </message>

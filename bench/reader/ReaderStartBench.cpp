@@ -1,7 +1,10 @@
 // Starts the reader with --quit-when-shown on homes of 0 and 200 follows (each thread file
-// holding 20 pages) and reports the time from the process start to the first frame of the
-// main window, as the reader measures it and as seen from outside. Offscreen; no server.
-//   bench_reader_start [runs]
+// holding 20 pages; the 200 once never read and once each read to page 5) and reports the time from
+// the launch to the first frame of the main window (the reader measures it against the launch time
+// passed in QUILLMERE_LAUNCH_MS) and from the launch to the process's exit. Offscreen; no server.
+//   bench_reader_start [runs] [reader program, default the Quillmere beside this one]
+//   bench_reader_start --make-home DIR [read]   only makes the home of 200 follows in DIR
+// QUILLMERE_START_TIMES=1 in the environment passes the reader's stage times through.
 #include "common/ProgramDirectory.h"
 #include "common/Utilities.h"
 #include "store/Catalogue.h"
@@ -17,11 +20,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // A home with `follows` permanent follows; one thread file is made and copied for the rest.
-bool MakeHome(const QString& home, int follows) {
+// With `read`, each thread was read to the end of page 5 in the starter-only mode, so the
+// follow list counts its unread posts from there.
+bool MakeHome(const QString& home, int follows, bool read = false) {
     SetProgramDirectory(home);
     if (!EnsureCatalogueFile())
         return false;
@@ -38,6 +44,9 @@ bool MakeHome(const QString& home, int follows) {
                           QStringLiteral("内容").repeated(40)});
         SavePage(first, posts, page, QStringLiteral("http://x/%1").arg(page));
     }
+    if (read && !(SaveViewPosition(first, QStringLiteral("作者0"), TimeText(1700000100), 0, 1) &&
+                  SaveReadEnd(first, 5, QStringLiteral("作者9"), TimeText(1700000509))))
+        return false;
     for (int n = 1; n <= follows; ++n) {
         const QString file = n == 1 ? first : QStringLiteral("copy-%1.db").arg(n);
         if (n > 1 && !QFile::copy(JoinPath(home, first), JoinPath(home, file)))
@@ -55,11 +64,23 @@ bool MakeHome(const QString& home, int follows) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--make-home") == 0) {
+        // Only the home of 200 follows, kept, for profiling the start by hand.
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        const bool read = argc > 3 && std::strcmp(argv[3], "read") == 0;
+        return MakeHome(QString::fromLocal8Bit(argv[2]), 200, read) ? 0 : 1;
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString reader = QCoreApplication::applicationDirPath() + QStringLiteral("/Quillmere");
-    for (int follows : {0, 200}) {
+    const QString reader =
+        argc > 2 ? QString::fromLocal8Bit(argv[2])
+                 : QCoreApplication::applicationDirPath() + QStringLiteral("/Quillmere");
+    const struct {
+        int follows;
+        bool read;
+    } cases[] = {{0, false}, {200, false}, {200, true}};
+    for (const auto& [follows, read] : cases) {
         QTemporaryDir home;
-        if (!MakeHome(home.path(), follows)) {
+        if (!MakeHome(home.path(), follows, read)) {
             std::printf("could not make a home with %d follows\n", follows);
             return 1;
         }
@@ -69,9 +90,12 @@ int main(int argc, char** argv) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-            process.setProcessEnvironment(env);
             QElapsedTimer timer;
             timer.start();
+            env.insert(QStringLiteral("QUILLMERE_LAUNCH_MS"),
+                       QString::number(timer.msecsSinceReference()));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process.start(reader, {QStringLiteral("--home"), home.path(),
                                    QStringLiteral("--quit-when-shown")});
             if (!process.waitForFinished(60000)) {
@@ -91,10 +115,11 @@ int main(int argc, char** argv) {
         }
         std::sort(inside.begin(), inside.end());
         std::sort(outside.begin(), outside.end());
-        std::printf(
-            "%3d follows: main window shown after %lld ms (median of %d; min %lld, max %lld); "
-            "process start to exit %lld ms\n",
-            follows, inside[runs / 2], runs, inside.first(), inside.last(), outside[runs / 2]);
+        std::printf("%3d follows%s: launch to main window shown %lld ms (median of %d; min %lld, "
+                    "max %lld); "
+                    "launch to exit %lld ms\n",
+                    follows, read ? " (read)" : "", inside[runs / 2], runs, inside.first(),
+                    inside.last(), outside[runs / 2]);
     }
     return 0;
 }

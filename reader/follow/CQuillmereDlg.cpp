@@ -141,13 +141,16 @@ void CQuillmereDlg::SetProgress(int row, const QList<int>& pages, int pageCount)
     item->setData(SortRole, ProgressValue(pages, count));
 }
 
-void CQuillmereDlg::SetUnread(int row, const FollowRecord& record) {
+void CQuillmereDlg::SetUnread(int row, const FollowRecord& record, const ThreadOverview* overview) {
     QTableWidgetItem* item = list_->item(row, ColUnread);
     QTableWidgetItem* name = list_->item(row, ColName);
     if (!item || !name)
         return;
     UnreadPosts unread;
-    CountUnreadPosts(record.dbFileName, record.webpageAuthor, unread);
+    if (overview)
+        CountUnreadPosts(record.dbFileName, record.webpageAuthor, *overview, unread);
+    else
+        CountUnreadPosts(record.dbFileName, record.webpageAuthor, unread);
     item->setText(unread.count > 0 ? QString::number(unread.count) : QString());
     item->setData(SortRole, unread.count);
     QFont font = name->font();
@@ -235,18 +238,11 @@ void CQuillmereDlg::Initialise() {
 
     QList<FollowRecord> follows;
     ListFollowedThreads(follows);
-    // Each model reads its thread's stored pages as it loads; the row takes them from there,
-    // so every thread file is read once. A thread whose model fails to load is read directly.
+    // The rows come from the catalogue and the thread files; a thread's reading model is
+    // opened only when the thread is read.
     list_->setUpdatesEnabled(false);
-    for (const FollowRecord& follow : follows) {
-        models_->Open(follow.focusPageNo);
-        if (models_->Exists(follow.focusPageNo)) {
-            const QList<int> pages = models_->StoredPages(follow.focusPageNo);
-            AppendRow(follow, &pages);
-        } else {
-            AppendRow(follow);
-        }
-    }
+    for (const FollowRecord& follow : follows)
+        AppendRow(follow);
     list_->setUpdatesEnabled(true);
     followCount_ = static_cast<int>(follows.size());
     connect(models_, &FollowModels::opened, this, &CQuillmereDlg::OnModelOpened);
@@ -260,11 +256,10 @@ void CQuillmereDlg::Initialise() {
 }
 
 void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* knownPages) {
-    QList<int> pages;
-    if (knownPages)
-        pages = *knownPages;
-    else
-        ListStoredPages(record.dbFileName, pages);
+    // One access to the thread file gives the pages and what the unread count starts from.
+    ThreadOverview overview;
+    const bool overviewRead = !knownPages && ReadThreadOverview(record.dbFileName, overview);
+    const QList<int> pages = knownPages ? *knownPages : overview.pages;
     const int row = list_->rowCount();
     list_->insertRow(row);
     list_->setItem(row, ColNumber, cell(QString::number(record.focusPageNo)));
@@ -277,7 +272,8 @@ void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* know
     list_->setItem(row, ColProgress, cell(QString()));
     list_->setItem(row, ColUnread, cell(QString()));
     SetProgress(row, pages, record.pageCount);
-    SetUnread(row, record);
+    // A file that could not be read is counted the long way, as its later updates are.
+    SetUnread(row, record, overviewRead ? &overview : nullptr);
     list_->item(row, ColName)->setToolTip(PlainToolTip(record.webpageName));
 }
 
@@ -342,8 +338,28 @@ void CQuillmereDlg::QueueNewPage(int followNo, int page) {
 
 void CQuillmereDlg::HandOneNewPage() {
     const auto pair = queue_.Take();
-    if (pair && models_->Exists(pair->first))
+    if (!pair)
+        return;
+    // An open model reloads its pages and tells the list; an unopened thread's row is read
+    // from its file.
+    if (models_->Exists(pair->first)) {
         models_->NewPagesStored(pair->first, pair->second);
+        return;
+    }
+    FollowRecord record;
+    QList<int> pages;
+    if (ReadFollowedThread(pair->first, record) && ListStoredPages(record.dbFileName, pages))
+        ShowStoredPages(pair->first, pages, record);
+}
+
+void CQuillmereDlg::ShowFollow(int followNo) {
+    if (RowOf(followNo) >= 0)
+        return;
+    FollowRecord record;
+    if (!ReadFollowedThread(followNo, record))
+        return;
+    AppendRow(record);
+    search_->Synchronise();
 }
 
 void CQuillmereDlg::OnModelOpened(int followNo) {
@@ -360,7 +376,13 @@ void CQuillmereDlg::OnModelOpened(int followNo) {
 void CQuillmereDlg::OnModelNewPages(int followNo) {
     if (!models_->Exists(followNo))
         return;
-    const QList<int> pages = models_->StoredPages(followNo);
+    FollowRecord record;
+    if (models_->Record(followNo, record))
+        ShowStoredPages(followNo, models_->StoredPages(followNo), record);
+}
+
+void CQuillmereDlg::ShowStoredPages(int followNo, const QList<int>& pages,
+                                    const FollowRecord& record) {
     if (pages.isEmpty())
         return;
     for (int row = 0; row < list_->rowCount(); ++row)
@@ -368,9 +390,7 @@ void CQuillmereDlg::OnModelNewPages(int followNo) {
             list_->item(row, ColDownload)->setText(DownloadText(pages));
             list_->item(row, ColDownload)->setData(SortRole, int(pages.size()));
             SetProgress(row, pages, 0);
-            FollowRecord record;
-            if (models_->Record(followNo, record))
-                SetUnread(row, record);
+            SetUnread(row, record);
         }
 }
 

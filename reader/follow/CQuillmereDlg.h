@@ -3,6 +3,7 @@
 #include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/model/NewPageQueue.h"
 #include "store/Catalogue.h"
+#include "store/ThreadDatabase.h"
 
 #include "skin/CSkinChildDialog.h"
 #include <QPointer>
@@ -17,7 +18,8 @@ class ReadingWindows;
 class ServerLink;
 struct ReaderState;
 
-// The follow list: one row per followed thread, kept current by the reading models.
+// The follow list: one row per followed thread, read from the catalogue and the thread files
+// and kept current by the server's new-page reports (through the model of a thread being read).
 class CQuillmereDlg : public CSkinChildDialog {
     Q_OBJECT
 public:
@@ -52,7 +54,7 @@ public:
 
     // The delay before the follow-limit check; set before `Initialise`.
     void SetFollowLimitDelayMs(int ms) { followLimitDelayMs_ = ms; }
-    // The list's opening: columns, rows, models, timers.
+    // The list's opening: columns, rows, timers. No reading model is opened.
     void Initialise();
     int FollowCount() const { return followCount_; }
 
@@ -60,6 +62,9 @@ public:
     void DeleteFollowAt(int row);
     int DeleteFollow(int followNo);
     void QueueNewPage(int followNo, int page);
+    // Adds the row of a follow the list does not show yet (one just followed), from the
+    // catalogue and its thread file.
+    void ShowFollow(int followNo);
     void RunMenuCommand(int command);
     // Runs the add-follow dialog modally.
     void RunAddFollowDialog();
@@ -70,7 +75,8 @@ public:
     QTableWidget* List() const { return list_; }
     QPushButton* AddButton() const { return addButton_; }
     const NewPageQueue& Queue() const { return queue_; }
-    // One tick of timer 1: hands the first waiting report to its model.
+    // One tick of timer 1: hands the first waiting report to its model, or shows it in the
+    // row of a thread whose model is not open.
     void HandOneNewPage();
 
     // "%d/%d" of a thread's stored pages.
@@ -105,6 +111,8 @@ private:
     QList<int> SelectedRows() const;
     void OnModelOpened(int followNo);
     void OnModelNewPages(int followNo);
+    // A follow's row shows its stored pages, its progress and its unread posts again.
+    void ShowStoredPages(int followNo, const QList<int>& pages, const FollowRecord& record);
     void ShowMenu(const QPoint& globalPos);
     void MakeFirstSelectedPermanent();
     void DeleteSelected();
@@ -116,7 +124,8 @@ private:
     ReadingWindows* windows_;
     ReaderState& state_;
     void SetProgress(int row, const QList<int>& pages, int pageCount);
-    void SetUnread(int row, const FollowRecord& record);
+    // With an overview of the thread file just read, counts from its position and read end.
+    void SetUnread(int row, const FollowRecord& record, const ThreadOverview* overview = nullptr);
 
     QTableWidget* list_ = nullptr;
     QPushButton* addButton_ = nullptr;

@@ -8,9 +8,9 @@
 
 class ReadingModelRegistry;
 
-// The reading models as the follow list uses them: one model per follow, opened once, fed the
-// server's new-page reports; the list hears through `opened` (UM_READ_OPENED) and `newPages`
-// (UM_READ_NEW_PAGES) of every model, present and future.
+// The reading models as the follow list uses them: one model per follow, opened when its thread
+// is first read, fed the server's new-page reports; the list hears through `opened`
+// (UM_READ_OPENED) and `newPages` (UM_READ_NEW_PAGES) of every model, present and future.
 class FollowModels : public QObject, public ReadingObserver {
     Q_OBJECT
 public:

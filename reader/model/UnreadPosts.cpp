@@ -15,43 +15,43 @@ bool StoredAfter(int pageA, const QString& timeA, const QString& authorA, int pa
     return authorA > authorB;
 }
 
-bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts& unread) {
-    unread = UnreadPosts();
-    ViewPosition position;
-    if (!ReadViewPosition(dbFile, position))
-        return true; // never read (or unreadable: nothing to claim either way)
+namespace {
+
+// The count once the position and the read end are known; the lists and the posts come from
+// the overview when there is one, else from the file.
+bool CountFrom(const QString& dbFile, const QString& starter, const ViewPosition& position,
+               bool hasEnd, const ThreadPost& end, const ThreadOverview* overview,
+               UnreadPosts& unread) {
     unread.everRead = true;
     unread.viewMode = position.viewMode;
 
     ReadingFilter filter;
     filter.mode = position.viewMode;
     filter.starter = starter;
-    switch (ReadingFilter::ListOf(filter.mode)) {
-    case 2:
-        if (!ReadSomeBodyList(dbFile, 2, filter.chosenPeople))
+    const int list = ReadingFilter::ListOf(filter.mode);
+    QStringList* entries = list == 2   ? &filter.chosenPeople
+                           : list == 4 ? &filter.blockedPeople
+                           : list == 5 ? &filter.chosenWords
+                                       : nullptr;
+    if (entries) {
+        if (overview)
+            *entries = overview->lists.value(list);
+        else if (!ReadSomeBodyList(dbFile, list, *entries))
             return false;
-        break;
-    case 4:
-        if (!ReadSomeBodyList(dbFile, 4, filter.blockedPeople))
-            return false;
-        break;
-    case 5:
-        if (!ReadSomeBodyList(dbFile, 5, filter.chosenWords))
-            return false;
-        break;
-    default:
-        break;
     }
 
-    ThreadPost end;
-    const bool hasEnd = ReadReadEnd(dbFile, end);
     const int fromPage = hasEnd ? end.pageNo : position.pageNo;
     // Only the word filter looks at what a post says.
     QList<ThreadPost> posts;
     const int lastPage = std::numeric_limits<int>::max();
-    if (!(filter.mode == OnlyWords ? ReadWebpageFromDB(dbFile, fromPage, lastPage, posts)
-                                   : ReadPostKeysFromDB(dbFile, fromPage, lastPage, posts)))
+    if (filter.mode == OnlyWords) {
+        if (!ReadWebpageFromDB(dbFile, fromPage, lastPage, posts))
+            return false;
+    } else if (overview) {
+        posts = overview->postKeysFromStop;
+    } else if (!ReadPostKeysFromDB(dbFile, fromPage, lastPage, posts)) {
         return false;
+    }
 
     // Without a read end the saved screen stands in for it: its posts were shown.
     int screenLeft = hasEnd ? 0 : ScreenSize(filter.mode);
@@ -73,4 +73,25 @@ bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts
             unread.first = ThreadPost{post.pageNo, post.author, post.time, QString()};
     }
     return true;
+}
+
+} // namespace
+
+bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts& unread) {
+    unread = UnreadPosts();
+    ViewPosition position;
+    if (!ReadViewPosition(dbFile, position))
+        return true; // never read (or unreadable: nothing to claim either way)
+    ThreadPost end;
+    const bool hasEnd = ReadReadEnd(dbFile, end);
+    return CountFrom(dbFile, starter, position, hasEnd, end, nullptr, unread);
+}
+
+bool CountUnreadPosts(const QString& dbFile, const QString& starter, const ThreadOverview& overview,
+                      UnreadPosts& unread) {
+    unread = UnreadPosts();
+    if (!overview.hasPosition)
+        return true;
+    return CountFrom(dbFile, starter, overview.position, overview.hasReadEnd, overview.readEnd,
+                     &overview, unread);
 }

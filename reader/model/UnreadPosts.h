@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ThreadDatabase.h"
 #include "store/ThreadRecords.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ struct UnreadPosts {
 // first walk is not news. Where the file keeps no read end (saved before there was one), the
 // screen that begins at the saved post is taken as read.
 bool CountUnreadPosts(const QString& dbFile, const QString& starter, UnreadPosts& unread);
+// The same from an overview of the file just read (`ReadThreadOverview`): no further access
+// to the file, except in the word filter's mode, which reads the posts' text.
+bool CountUnreadPosts(const QString& dbFile, const QString& starter, const ThreadOverview& overview,
+                      UnreadPosts& unread);
 
 // True when post `a` comes after post `b` in stored order (page, then time, then author).
 bool StoredAfter(int pageA, const QString& timeA, const QString& authorA, int pageB,

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,7 +100,23 @@ CSearchPanel::CSearchPanel(QWidget* parent) : QWidget(parent) {
             });
     workerThread_.setObjectName(QStringLiteral("SearchWorker"));
     workerThread_.start();
-    Synchronise();
+    // Counted from now, so the panel is busy until it has synchronised once; the work itself
+    // waits for the first showing (see showEvent).
+    ++synchronising_;
+    status_->SetText(tr("正在更新搜索索引…"));
+}
+
+void CSearchPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (firstSyncStarted_)
+        return;
+    firstSyncStarted_ = true;
+    // From the event loop, once the window around the panel is up: at the reader's start
+    // the synchronisation reads every thread file, which the window's own reads and first
+    // frame need not share a machine with.
+    QTimer::singleShot(0, this, [this] {
+        QMetaObject::invokeMethod(worker_, &SearchWorker::Synchronise, Qt::QueuedConnection);
+    });
 }
 
 CSearchPanel::~CSearchPanel() {

@@ -22,9 +22,9 @@ class SearchWorker;
 // (OpenPage); the owner opens the reading window with the go-to-page operation.
 //
 // The panel owns one worker thread for searching and for synchronising the index, which it
-// does when it is created (after the reader's purge at start) and again whenever a search
-// finds the index being made anew. Searches start a moment after typing stops, or at once
-// on Enter or the button.
+// does when it is first shown (after the reader's purge at start; it counts as busy from its
+// making) and again whenever a search finds the index being made anew. Searches start a moment
+// after typing stops, or at once on Enter or the button.
 class CSearchPanel : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +59,9 @@ signals:
     void ResultsShown();
     void Synchronised();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void RunSearch(int offset);
     void ShowAnswer(quint64 serial, const SearchRequest& request, const SearchAnswer& answer);
@@ -84,6 +87,7 @@ private:
     int synchronising_ = 0;
     bool syncAgain_ = false;
     bool searchAfterSync_ = false;
+    bool firstSyncStarted_ = false;
 
     std::atomic<bool> cancel_{false};
     QThread workerThread_;

@@ -1,11 +1,10 @@
 #include "reader/tabs/CHotRecommend.h"
 
 #include "common/Settings.h"
-#include "reader/ui/CExplorer1.h"
 #include "reader/ui/OpenInBrowser.h"
 
 CHotRecommend::CHotRecommend(QWidget* parent) : CBrowserPage(false, parent) {
-    connect(Browser(), &CExplorer1::newWindowAddress, this,
+    connect(this, &CBrowserPage::newWindowAddress, this,
             [](const QString& address) { OpenInBrowser(address); });
 }
 

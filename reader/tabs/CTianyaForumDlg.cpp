@@ -2,11 +2,10 @@
 
 #include "common/Settings.h"
 #include "reader/tabs/FollowQuestion.h"
-#include "reader/ui/CExplorer1.h"
 
 CTianyaForumDlg::CTianyaForumDlg(ServerLink* link, QWidget* parent)
     : CBrowserPage(true, parent), link_(link) {
-    connect(Browser(), &CExplorer1::newWindowAddress, this, &CTianyaForumDlg::OnNewWindow);
+    connect(this, &CBrowserPage::newWindowAddress, this, &CTianyaForumDlg::OnNewWindow);
 }
 
 QString CTianyaForumDlg::Address() const {

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QUrl>
 
-CBrowserPage::CBrowserPage(bool silent, QWidget* parent) : CSkinChildDialog(parent) {
+CBrowserPage::CBrowserPage(bool silent, QWidget* parent)
+    : CSkinChildDialog(parent), silent_(silent) {
     SetBackgroundBitmap(kPanelBitmap);
-    browser_ = new CExplorer1(silent, this);
 }
 
 void CBrowserPage::ShowPage() {
@@ -16,6 +16,10 @@ void CBrowserPage::ShowPage() {
         return;
     loaded_ = true;
     ++loadCount_;
+    browser_ = new CExplorer1(silent_, this);
+    connect(browser_, &CExplorer1::newWindowAddress, this, &CBrowserPage::newWindowAddress);
+    browser_->setGeometry(BrowserRect());
+    browser_->show();
     browser_->load(QUrl(Address()));
 }
 
@@ -25,7 +29,8 @@ QRect CBrowserPage::BrowserRect() const {
 
 void CBrowserPage::resizeEvent(QResizeEvent* event) {
     CSkinChildDialog::resizeEvent(event);
-    browser_->setGeometry(BrowserRect());
+    if (browser_)
+        browser_->setGeometry(BrowserRect());
 }
 
 void CBrowserPage::OnSkinPaint(QPainter& painter) {

@@ -73,9 +73,11 @@ protected:
         list->HandOneNewPage();
     }
 
-    // The user reads a follow to its newest posts and closes its window: the window registry
-    // saves the model's position, then the window's link reports the close.
+    // The user reads a follow to its newest posts and closes its window: reading opens the
+    // thread's model, the window registry saves its position, then the window's link reports
+    // the close.
     void readToTheEndAndClose(int followNo) {
+        ASSERT_TRUE(registry.OpenReadingModel(followNo));
         const auto model = registry.FindReadingModel(followNo);
         ASSERT_TRUE(model);
         ASSERT_EQ(model->RunReadOperation(OpOpen), 1);

@@ -31,9 +31,22 @@ QString EveryThirdWord(int page, int i) {
 
 class UnreadPostsTest : public ::testing::Test {
 protected:
+    // The count from the file, checked against the count from one overview of it (as the
+    // follow list makes at start), which must agree in every case.
     UnreadPosts Count() const {
         UnreadPosts unread;
         EXPECT_TRUE(CountUnreadPosts(thread->DbFile(), kStarter, unread));
+        ThreadOverview overview;
+        EXPECT_TRUE(ReadThreadOverview(thread->DbFile(), overview));
+        QList<int> pages;
+        EXPECT_TRUE(ListStoredPages(thread->DbFile(), pages));
+        EXPECT_EQ(overview.pages, pages);
+        UnreadPosts fromOverview;
+        EXPECT_TRUE(CountUnreadPosts(thread->DbFile(), kStarter, overview, fromOverview));
+        EXPECT_EQ(fromOverview.count, unread.count);
+        EXPECT_EQ(fromOverview.everRead, unread.everRead);
+        EXPECT_EQ(fromOverview.viewMode, unread.viewMode);
+        EXPECT_EQ(KeyOf(fromOverview.first), KeyOf(unread.first));
         return unread;
     }
 
