@@ -8,6 +8,7 @@
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/model/FollowModels.h"
 #include "reader/model/ReadingWindows.h"
+#include "reader/notices/ReaderTray.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
 #include "reader/session/ServerMessages.h"
@@ -167,8 +168,14 @@ void CMainDlg::ConnectLink() {
 
 void CMainDlg::Initialise() {
     updateAll_ = ReadSettingInt(QStringLiteral("Base"), QStringLiteral("UpdateAll"), 0);
+    closeToTray_ = ReadSettingInt(QStringLiteral("Base"), QStringLiteral("CloseToTray"), 0) != 0;
     if (followLimitDelayMs_ >= 0)
         followList_->SetFollowLimitDelayMs(followLimitDelayMs_);
+    if (tray_) {
+        connect(followList_, &CQuillmereDlg::unreadChanged, tray_,
+                [this] { tray_->SetUnread(followList_->UnreadTotal()); });
+        connect(tray_, &ReaderTray::quitRequested, this, &CMainDlg::Quit);
+    }
     followList_->Initialise();
     SwitchTab(followList_->FollowCount() > 0 ? TabFollows : TabForum);
 
@@ -300,7 +307,25 @@ void CMainDlg::RunStaleFollowCheck() {
     AskAboutStaleFollows(FindStaleFollows(never));
 }
 
+void CMainDlg::Quit() {
+    quitting_ = true;
+    close();
+}
+
 void CMainDlg::closeEvent(QCloseEvent* event) {
+    // Only to a tray the user can bring the window back from.
+    if (closeToTray_ && !quitting_ && !closing_ && tray_ && tray_->Available()) {
+        // A reading window closed meanwhile must not end the program behind the tray.
+        if (QGuiApplication::quitOnLastWindowClosed()) {
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+            quitTurnedOff_ = true;
+        }
+        hide();
+        event->ignore();
+        return;
+    }
+    if (quitTurnedOff_)
+        QCoreApplication::quit();
     if (!closing_) {
         closing_ = true;
         link_->SetClosing();

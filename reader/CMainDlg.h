@@ -15,6 +15,7 @@ class CQuillmereDlg;
 class CTianyaFocusDlg;
 class CTianyaForumDlg;
 class FollowModels;
+class ReaderTray;
 class ReadingWindows;
 class ServerLink;
 struct LoginAnswerInfo;
@@ -47,6 +48,13 @@ public:
     void SetSoftwareUpdateHandler(SoftwareUpdateHandler handler) {
         softwareUpdate_ = std::move(handler);
     }
+
+    // The tray icon the window closes to when the settings ask for it, and whose tooltip
+    // counts the follow list's unread posts; set before `Initialise`, outlives the window.
+    void SetTray(ReaderTray* tray) { tray_ = tray; }
+    bool ClosesToTray() const { return closeToTray_; }
+    // Closes the window for good (the tray's "退出").
+    void Quit();
 
     // The window's opening: pages, start tab, size, timers.
     void Initialise();
@@ -101,6 +109,10 @@ private:
     CSkinButton* tabButtons_[5] = {};
     int tabIndex_ = 0;
     int updateAll_ = 0;
+    ReaderTray* tray_ = nullptr;
+    bool closeToTray_ = false;
+    bool quitting_ = false;
+    bool quitTurnedOff_ = false;
     bool closing_ = false;
     bool opened_ = false;
     QSize lastSize_;

@@ -12,6 +12,9 @@
 #include "reader/SoftUpdate.h"
 #include "reader/StartupClock.h"
 #include "reader/follow/CQuillmereDlg.h"
+#include "reader/notices/DesktopNotifier.h"
+#include "reader/notices/ReaderTray.h"
+#include "reader/notices/UpdateNotices.h"
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "reader/view/WebEngineStartup.h"
@@ -22,6 +25,7 @@
 #include "translations/UiTranslator.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -54,7 +58,7 @@ public:
                 std::printf("shown %lld ms, %d follows\n", static_cast<long long>(shownMs),
                             window->FollowList() ? window->FollowList()->FollowCount() : 0);
                 std::fflush(stdout);
-                window->close();
+                window->Quit();
             });
         }
         return false;
@@ -98,14 +102,21 @@ void CQuillmereApp::PrepareHome() {
 int CQuillmereApp::RunMainWindow(QApplication& app, ReaderRuntime& runtime,
                                  const StartupClock& clock, bool quitWhenShown) {
     CMainDlg window(&runtime.Link(), &runtime.Follows(), &runtime.Windows(), runtime.State());
+    ReaderTray tray(&window, QSystemTrayIcon::isSystemTrayAvailable());
+    window.SetTray(&tray);
     clock.Mark("window-built");
     window.Initialise();
     clock.Mark("window-initialised");
     FirstFrameWatch firstFrame(clock, quitWhenShown);
     window.installEventFilter(&firstFrame);
     window.show();
+    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    UpdateNotices notices(runtime.Link(), runtime.Watch(), notifier, &tray,
+                          [&window](int followNo, int page) {
+                              window.FollowList()->OpenReadingWindowAtPage(followNo, page);
+                          });
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::Requested, &window, &QWidget::close);
+    QObject::connect(&termination, &TerminationSignals::Requested, &window, &CMainDlg::Quit);
     return app.exec();
 }
 
@@ -159,6 +170,10 @@ int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
     clock.Mark("home");
 
     ReaderRuntime runtime;
+    // What is stored before the server starts is not news.
+    runtime.Watch().SetEnabled(
+        ReadSettingInt(QStringLiteral("Base"), QStringLiteral("UpdateNotice"), 1) != 0);
+    runtime.Watch().Start();
     // The reader listens before the server starts, so the server's first record finds it.
     runtime.Link().Start(&CQuillmereApp::StartServer);
     clock.Mark("link");

@@ -5,6 +5,7 @@
 #include "common/ThreadRegistry.h"
 #include "reader/RegistryReadingWindows.h"
 #include "reader/model/FollowModels.h"
+#include "reader/model/NewPostWatch.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
 #include "reader/session/ReaderState.h"
@@ -26,6 +27,7 @@ public:
     ReadingWindowRegistry& WindowRegistry() { return windowRegistry_; }
     FollowModels& Follows() { return follows_; }
     ReadingWindows& Windows() { return readingWindows_; }
+    NewPostWatch& Watch() { return watch_; }
 
 private:
     // Watches for a crash report to tell the user of, from the start to the very end.
@@ -43,4 +45,7 @@ private:
     ReadingWindowRegistry windowRegistry_{models_, {}};
     FollowModels follows_{models_};
     RegistryReadingWindows readingWindows_{models_, windowRegistry_, link_, state_};
+    // What decides the desktop notices of new posts; the main window's run joins it to the
+    // link and to the desktop.
+    NewPostWatch watch_;
 };

@@ -606,6 +606,20 @@ bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
     return true;
 }
 
+bool ReadNewestPagePostKeys(const QString& dbFile, QList<ThreadPost>& posts) {
+    posts.clear();
+    DbRowList rows;
+    if (!Query(dbFile,
+               QStringLiteral("select PageNo, Time, Author from TieInfo where PageNo = (select "
+                              "max(PageNo) from PageInfo);"),
+               rows))
+        return false;
+    posts.reserve(rows.size());
+    for (const DbRow& row : rows)
+        posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
+    return true;
+}
+
 bool ReadLastPost(const QString& dbFile, ThreadPost& post) {
     QList<int> pages;
     QList<ThreadPost> posts;
@@ -730,6 +744,27 @@ bool ReadReadEnd(const QString& dbFile, ThreadPost& post) {
                      : QString();
     };
     post = ThreadPost{sqlite3_column_int(query.get(), 0), text(1), text(2), QString()};
+    return true;
+}
+
+bool SaveNoticeSwitch(const QString& dbFile, bool on) {
+    return Execute(dbFile, FormatSql("begin; create table if not exists Notice( Enabled Integer "
+                                     "not null ); delete from Notice; insert into Notice values( "
+                                     "%d ); commit;",
+                                     {on ? 1 : 0}));
+}
+
+bool ReadNoticeSwitch(const QString& dbFile, bool& on) {
+    DbError error;
+    DbSession session;
+    if (!session.Open(dbFile, kDbLockWaitMs, error))
+        return false;
+    SqliteStatement query;
+    if (sqlite3_prepare_v2(session.db(), "select Enabled from Notice;", -1, query.out(), nullptr) !=
+            SQLITE_OK ||
+        !query.get() || sqlite3_step(query.get()) != SQLITE_ROW)
+        return false;
+    on = sqlite3_column_int(query.get(), 0) != 0;
     return true;
 }
 

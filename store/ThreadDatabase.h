@@ -84,6 +84,9 @@ bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
 // the reading.
 bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
                         QList<ThreadPost>& posts);
+// The posts of the highest stored page without their contents, in one access: what is newest in
+// a thread. Empty when no page is stored.
+bool ReadNewestPagePostKeys(const QString& dbFile, QList<ThreadPost>& posts);
 // The first post of the lowest stored page / the last post of the highest one.
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post);
 bool ReadLastPost(const QString& dbFile, ThreadPost& post);
@@ -128,6 +131,10 @@ struct ThreadOverview {
 };
 // False when the file cannot be read; a file without a position or a read end reads fine.
 bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview);
+// The follow's own "更新提醒" switch, once the user has set it; kept in a table of the reader's
+// own like the read end, so a file that never had it reads as not set (false).
+bool SaveNoticeSwitch(const QString& dbFile, bool on);
+bool ReadNoticeSwitch(const QString& dbFile, bool& on);
 // Replaces one filter list (2 show only, 3 highlight, 4 hide, 5 words; 3 is kept as 2).
 bool SaveSomeBodyList(const QString& dbFile, const QStringList& entries, int listNo);
 bool ReadSomeBodyList(const QString& dbFile, int listNo, QStringList& entries);

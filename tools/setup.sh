@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6opengl6-dev qt6-l10n-tools qt6-tools-dev
     libsqlite3-dev libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-noto-cjk clang-format python3 epubcheck desktop-file-utils
+    xvfb xauth fonts-noto-cjk clang-format python3 epubcheck desktop-file-utils dbus-daemon
     dpkg-dev lintian appstream
 )
 missing=()

@@ -103,7 +103,7 @@
 <context>
     <name>CMainDlg</name>
     <message>
-        <location filename="../reader/CMainDlg.cpp" line="+39"/>
+        <location filename="../reader/CMainDlg.cpp" line="+40"/>
         <source>我的关注</source>
         <translation>My follows</translation>
     </message>
@@ -128,7 +128,7 @@
         <translation>Help</translation>
     </message>
     <message>
-        <location line="+179"/>
+        <location line="+185"/>
         <source>是否立即阅读？</source>
         <translation>Read it now?</translation>
     </message>
@@ -174,7 +174,7 @@
 <context>
     <name>CQuillmereApp</name>
     <message>
-        <location filename="../reader/CQuillmereApp.cpp" line="+116"/>
+        <location filename="../reader/CQuillmereApp.cpp" line="+127"/>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
@@ -196,7 +196,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
 <context>
     <name>CQuillmereDlg</name>
     <message>
-        <location filename="../reader/follow/CQuillmereDlg.cpp" line="+36"/>
+        <location filename="../reader/follow/CQuillmereDlg.cpp" line="+37"/>
         <source>临时阅读</source>
         <translation>For now</translation>
     </message>
@@ -211,7 +211,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Follow a thread</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+136"/>
         <source>序号</source>
         <translation>No.</translation>
     </message>
@@ -246,7 +246,7 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Unread</translation>
     </message>
     <message>
-        <location line="+195"/>
+        <location line="+197"/>
         <source>设为永久阅读</source>
         <translation>Keep permanently</translation>
     </message>
@@ -276,12 +276,17 @@ The reader keeps the followed threads, the settings and the lock files there. Pl
         <translation>Export the pictures</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+10"/>
+        <source>更新提醒</source>
+        <translation>Notify of new replies</translation>
+    </message>
+    <message>
+        <location line="+59"/>
         <source>设置永久阅读成功！</source>
         <translation>The thread is kept permanently.</translation>
     </message>
     <message numerus="yes">
-        <location line="+9"/>
+        <location line="+18"/>
         <source>已删除%n项关注，程序退出并重新运行后生效！</source>
         <translation>
             <numerusform>%n follow removed; this takes effect when the reader starts again.</numerusform>
@@ -765,6 +770,35 @@ Please try again later, or download it from the website yourself.</translation>
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message numerus="yes">
+        <location filename="../reader/notices/DesktopNotifier.cpp" line="+27"/>
+        <source>%1发表了%n条新回复</source>
+        <translation>
+            <numerusform>%1 posted %n new reply</numerusform>
+            <numerusform>%1 posted %n new replies</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>另有%n个关注帖有新回复</source>
+        <translation>
+            <numerusform>%n more followed thread has new replies</numerusform>
+            <numerusform>%n more followed threads have new replies</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>阅读</source>
+        <translation>Read</translation>
+    </message>
+</context>
+<context>
     <name>ExportMenuCommands</name>
     <message>
         <location filename="../reader/follow/ExportMenuCommands.cpp" line="+26"/>
@@ -860,6 +894,27 @@ Please try again later, or download it from the website yourself.</translation>
         <location line="+6"/>
         <source>上一页</source>
         <translation>Previous page</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderTray</name>
+    <message>
+        <location filename="../reader/notices/ReaderTray.cpp" line="+9"/>
+        <source>显示主窗口</source>
+        <translation>Show the main window</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+16"/>
+        <source>Quillmere - %n条未读</source>
+        <translation>
+            <numerusform>Quillmere - %n unread</numerusform>
+            <numerusform>Quillmere - %n unread</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // temporary home (or under $QUILLMERE_BENCH_DIR). One thread file is written, the others are
 // copies of it, each given its own reading position per mix.
 #include "common/ProgramDirectory.h"
+#include "reader/model/NewPostWatch.h"
 #include "reader/model/ReadingTypes.h"
 #include "reader/model/UnreadPosts.h"
 #include "store/Catalogue.h"
@@ -143,6 +144,21 @@ BENCHMARK(BM_UnreadAtStart)
     ->Args({2, HighlightStarter})
     ->Args({2, OnlyStarter})
     ->Unit(benchmark::kMillisecond);
+
+// What the notices' watch reads at the reader's start, before the server may store anything:
+// the newest stored post of every follow.
+void BM_NoticeWatchStart(benchmark::State& state) {
+    if (!home || !home->ok) {
+        state.SkipWithError("no bench home");
+        return;
+    }
+    for (auto _ : state) {
+        NewPostWatch watch;
+        watch.Start();
+        benchmark::DoNotOptimize(watch.Settled(home->follows.last().focusPageNo));
+    }
+}
+BENCHMARK(BM_NoticeWatchStart)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/follow/ExportMenuCommands.h"
 #include "reader/model/FollowModels.h"
+#include "reader/model/NewPostWatch.h"
 #include "reader/model/ReadingWindows.h"
 #include "reader/model/UnreadPosts.h"
 #include "reader/search/CSearchPanel.h"
@@ -156,6 +157,25 @@ void CQuillmereDlg::SetUnread(int row, const FollowRecord& record, const ThreadO
     QFont font = name->font();
     font.setBold(unread.count > 0);
     name->setFont(font);
+    emit unreadChanged();
+}
+
+int CQuillmereDlg::UnreadTotal() const {
+    int total = 0;
+    for (int row = 0; row < list_->rowCount(); ++row)
+        if (const QTableWidgetItem* item = list_->item(row, ColUnread))
+            total += item->data(SortRole).toInt();
+    return total;
+}
+
+bool CQuillmereDlg::NoticesOn(int followNo) {
+    FollowRecord record;
+    return ReadFollowedThread(followNo, record) && FollowNoticesOn(record);
+}
+
+bool CQuillmereDlg::SetNoticesOn(int followNo, bool on) {
+    FollowRecord record;
+    return ReadFollowedThread(followNo, record) && SaveNoticeSwitch(record.dbFileName, on);
 }
 
 int CQuillmereDlg::UnreadOf(int followNo) const {
@@ -319,6 +339,8 @@ void CQuillmereDlg::DeleteFollowAt(int row) {
     if (windows_->Close(followNo))
         destroyTimer_.start();
     MarkFollowDeleted(followNo);
+    // The server walks it until the next start; the user asked to hear no more of it.
+    SetNoticesOn(followNo, false);
     state_.helpTips.Lower(HelpTips::DelMyFocus);
     search_->Synchronise();
 }
@@ -406,6 +428,14 @@ void CQuillmereDlg::ShowMenu(const QPoint& globalPos) {
         if (id == CmdDelete)
             menu.addSeparator();
     }
+    menu.addSeparator();
+    // Checked as the first selected follow has it; choosing it switches every selected one.
+    const QList<int> rows = SelectedRows();
+    QAction* notices = menu.addAction(tr("更新提醒"));
+    notices->setData(CmdNotices);
+    notices->setCheckable(true);
+    notices->setEnabled(!rows.isEmpty());
+    notices->setChecked(!rows.isEmpty() && NoticesOn(FollowNoAt(rows.first())));
     if (QAction* chosen = menu.exec(globalPos))
         RunMenuCommand(chosen->data().toInt());
 }
@@ -420,6 +450,9 @@ void CQuillmereDlg::RunMenuCommand(int command) {
         break;
     case CmdDelete:
         DeleteSelected();
+        break;
+    case CmdNotices:
+        SwitchSelectedNotices();
         break;
     case CmdExportText:
     case CmdExportHtml:
@@ -458,6 +491,15 @@ void CQuillmereDlg::MakeFirstSelectedPermanent() {
         return;
     list_->item(row, ColReading)->setText(Permanent());
     ShowMessage(MessageNotice, this, tr("设置永久阅读成功！"));
+}
+
+void CQuillmereDlg::SwitchSelectedNotices() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    const bool on = !NoticesOn(FollowNoAt(rows.first()));
+    for (int row : rows)
+        SetNoticesOn(FollowNoAt(row), on);
 }
 
 void CQuillmereDlg::DeleteSelected() {

@@ -43,7 +43,8 @@ public:
         CmdExportPictures = 1232,
         CmdMakePermanent = 1233,
         CmdExportHtml = 1234,
-        CmdExportEpub = 1235
+        CmdExportEpub = 1235,
+        CmdNotices = 1236
     };
     static constexpr int kRowHeight = 25;
     static constexpr int kFollowLimit = 50;
@@ -88,6 +89,11 @@ public:
     int ProgressOf(int followNo) const;
     // The unread posts a follow's row shows, -1 when there is no row.
     int UnreadOf(int followNo) const;
+    // The unread posts of all rows.
+    int UnreadTotal() const;
+    // Whether a follow's "更新提醒" is on, and switching it (stored with the follow).
+    static bool NoticesOn(int followNo);
+    static bool SetNoticesOn(int followNo, bool on);
     // Counts a follow's unread posts again from its thread file; every follow when 0.
     void RefreshUnread(int followNo = 0);
     // Sorts the rows by a column, as a click on its header does: a second click on the same
@@ -99,6 +105,10 @@ public:
     bool SearchShown() const;
     // Opens a follow's reading window and shows a page in it (a search hit was clicked).
     void OpenReadingWindowAtPage(int followNo, int page);
+
+signals:
+    // A row's unread count changed.
+    void unreadChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +125,7 @@ private:
     void ShowStoredPages(int followNo, const QList<int>& pages, const FollowRecord& record);
     void ShowMenu(const QPoint& globalPos);
     void MakeFirstSelectedPermanent();
+    void SwitchSelectedNotices();
     void DeleteSelected();
     void CheckFollowLimit();
     void Arrange();

@@ -206,14 +206,17 @@ void ServerLink::Refresh(int followNo) {
 
 void ServerLink::FetchChosenPage(int followNo, int page) {
     channel_.QueueSmall(MakeSmall(CDTUserSet, followNo, page, page));
+    emit pagesAsked(followNo);
 }
 
 void ServerLink::NeedLaterPages(int followNo, int firstPage, int lastPage) {
     channel_.QueueSmall(MakeSmall(CDTReadNeedNext, followNo, firstPage, lastPage));
+    emit pagesAsked(followNo);
 }
 
 void ServerLink::NeedEarlierPages(int followNo, int firstPage, int lastPage) {
     channel_.QueueSmall(MakeSmall(CDTReadNeedLast, followNo, firstPage, lastPage));
+    emit pagesAsked(followNo);
 }
 
 void ServerLink::Reply(int followNo, const QString& text) {

@@ -93,6 +93,9 @@ signals:
     void pictureStored(const PictureStoredInfo& info);
     void softwareUpdateOffered(const SoftVersionInfo& info);
     void hotRecommendArrived(const QList<HotRecommendItem>& items);
+    // The reader asked the server to store pages of a follow (a chosen page, later or earlier
+    // pages); the answer is `chosenPageFetched`, `laterPagesStored` or `earlierPagesStored`.
+    void pagesAsked(int followNo);
 
 private:
     CommandChannel& channel_;

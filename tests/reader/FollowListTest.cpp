@@ -13,13 +13,16 @@
 #include "tests/reader/ReaderTestKit.h"
 #include "tests/support/TempHome.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,53 @@ TEST_F(FollowList, MenuCommandsWithoutASelectionDoNothing) {
     EXPECT_EQ(list->List()->rowCount(), 1);
     EXPECT_EQ(text(0, 4), QStringLiteral("临时阅读"));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(FollowList, NoticeSwitchShowsTheFirstSelectedAndSwitchesEverySelected) {
+    const int temporary = AddFollow(QStringLiteral("临时"), {1}, 1);
+    const int permanent = AddFollow(QStringLiteral("永久"), {1}, 0);
+    const int other = AddFollow(QStringLiteral("另一个"), {1}, 0);
+    open();
+    // The menu as the right-click shows it: whether "更新提醒" is there checkable and checked.
+    const auto menuShows = [&](const QList<int>& rows) {
+        select(rows);
+        int shown = -1;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("更新提醒") && action->isCheckable())
+                    shown = action->isChecked() ? 1 : 0;
+            menu->close();
+        });
+        emit list->List()->customContextMenuRequested(QPoint(10, 10));
+        return shown;
+    };
+    EXPECT_EQ(menuShows({0}), 0); // temporary reading: off until switched
+    EXPECT_EQ(menuShows({1, 2}), 1);
+    EXPECT_EQ(menuShows({0, 1}), 0); // the topmost selected row speaks for the selection
+
+    select({1, 2});
+    list->RunMenuCommand(CQuillmereDlg::CmdNotices);
+    EXPECT_FALSE(CQuillmereDlg::NoticesOn(permanent));
+    EXPECT_FALSE(CQuillmereDlg::NoticesOn(other));
+    EXPECT_EQ(menuShows({1}), 0);
+    select({0, 1});
+    list->RunMenuCommand(CQuillmereDlg::CmdNotices);
+    EXPECT_TRUE(CQuillmereDlg::NoticesOn(temporary));
+    EXPECT_TRUE(CQuillmereDlg::NoticesOn(permanent));
+    EXPECT_FALSE(CQuillmereDlg::NoticesOn(other));
+    // Kept with the follow, in its thread file.
+    FollowRecord record;
+    ASSERT_TRUE(ReadFollowedThread(temporary, record));
+    bool on = false;
+    ASSERT_TRUE(ReadNoticeSwitch(record.dbFileName, on));
+    EXPECT_TRUE(on);
+
+    // A deleted follow stays walked until the next start, but tells of nothing more.
+    list->DeleteFollow(temporary);
+    EXPECT_FALSE(CQuillmereDlg::NoticesOn(temporary));
 }
 
 TEST_F(FollowList, AModelThatOpensAddsItsRowOnce) {

@@ -494,6 +494,43 @@ TEST_F(ThreadDatabaseTest, TheReadEndIsOneRowAndAFileWithoutItHasNoneQuietly) {
     EXPECT_EQ(end.time, QStringLiteral("2021-05-06 07:08:09"));
 }
 
+TEST_F(ThreadDatabaseTest, TheNewestPagesPostKeysComeInOneRead) {
+    QList<ThreadPost> posts;
+    ASSERT_TRUE(ReadNewestPagePostKeys(db, posts));
+    EXPECT_TRUE(posts.isEmpty());
+    ASSERT_TRUE(SavePage(db, {Post(9, "甲", "2021-01-01 10:00:00", "x")}, 9, "http://a/9"));
+    ASSERT_TRUE(SavePage(db, {Post(2, "乙", "2021-01-01 09:00:00", "y")}, 2, "http://a/2"));
+    ASSERT_TRUE(SavePage(db,
+                         {Post(12, "O'Neil", "2021-01-02 10:00:00", "z"),
+                          Post(12, "丙", "2021-01-02 11:00:00", "w")},
+                         12, "http://a/12"));
+    ASSERT_TRUE(ReadNewestPagePostKeys(db, posts));
+    ASSERT_EQ(posts.size(), 2);
+    for (const ThreadPost& post : posts) {
+        EXPECT_EQ(post.pageNo, 12);
+        EXPECT_TRUE(post.content.isEmpty());
+    }
+    EXPECT_EQ(posts[0].author, QStringLiteral("O'Neil"));
+    EXPECT_EQ(posts[1].time, QStringLiteral("2021-01-02 11:00:00"));
+}
+
+TEST_F(ThreadDatabaseTest, TheNoticeSwitchIsUnsetInOldFilesAndKeepsTheLastChoice) {
+    bool on = true;
+    ClearLog();
+    EXPECT_FALSE(ReadNoticeSwitch(db, on)); // a file as the server makes it
+    EXPECT_TRUE(LogLinesContaining(QStringLiteral("Notice")).isEmpty());
+    ASSERT_TRUE(SaveNoticeSwitch(db, false));
+    ASSERT_TRUE(ReadNoticeSwitch(db, on));
+    EXPECT_FALSE(on);
+    ASSERT_TRUE(SaveNoticeSwitch(db, true));
+    ASSERT_TRUE(ReadNoticeSwitch(db, on));
+    EXPECT_TRUE(on);
+    EXPECT_EQ(Count("Notice"), 1);
+    // The server's tables are untouched by it.
+    ViewPosition position;
+    EXPECT_FALSE(ReadViewPosition(db, position));
+}
+
 TEST_F(ThreadDatabaseTest, TheHighlightListIsTheShowOnlyList) {
     ASSERT_TRUE(SaveSomeBodyList(db, {"shown", "also shown"}, 2));
     ASSERT_TRUE(SaveSomeBodyList(db, {"hidden'one"}, 4));

@@ -7,6 +7,8 @@
 #include "reader/follow/CAddFocusWebpageDlg.h"
 #include "reader/follow/CQuillmereDlg.h"
 #include "reader/follow/CSelExportPageRangeDlg.h"
+#include "reader/notices/DesktopNotifier.h"
+#include "reader/notices/ReaderTray.h"
 #include "reader/reading/PostHtml.h"
 #include "reader/reading/SomeBodyRules.h"
 #include "reader/search/CSearchPanel.h"
@@ -279,6 +281,32 @@ TEST_F(UntranslatedText, TheDialogsAndTheMessageBoxSpeakEnglish) {
     texts << TextsOfPopup([] { ShowMessage(MessageQuestion, nullptr, QStringLiteral("ok?")); });
     texts << TextsOfPopup([] { ShowMessage(MessageNotice, nullptr, QStringLiteral("done")); });
     SetMessageSeam(recorder);
+    const QStringList left = Untranslated(texts);
+    EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
+}
+
+// A desktop notice of new posts and the tray read naturally in English, counts included.
+TEST_F(UntranslatedText, TheDesktopNoticesAndTheTraySpeakEnglish) {
+    NewPostNotice notice;
+    notice.title = QStringLiteral("An ASCII thread");
+    notice.authors = {QStringLiteral("starter"), QStringLiteral("friend")};
+    notice.count = 3;
+    notice.firstLine = QStringLiteral("first line");
+    notice.otherFollows = 1;
+    const QString body = DesktopNotifier::Body(notice);
+    EXPECT_TRUE(body.startsWith(QStringLiteral("starter, friend posted 3 new replies")))
+        << body.toStdString();
+    notice.count = 1;
+    notice.authors = {QStringLiteral("starter")};
+    EXPECT_TRUE(
+        DesktopNotifier::Body(notice).startsWith(QStringLiteral("starter posted 1 new reply")))
+        << DesktopNotifier::Body(notice).toStdString();
+    QStringList texts{body, DesktopNotifier::Body(notice)};
+    QWidget window;
+    ReaderTray tray(&window, false);
+    tray.SetUnread(2);
+    texts << tray.ToolTip();
+    AddActions(tray.Menu()->actions(), texts);
     const QStringList left = Untranslated(texts);
     EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << Listed(left);
 }

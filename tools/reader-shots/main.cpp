@@ -16,6 +16,8 @@
 #include "reader/model/FollowModels.h"
 #include "reader/model/ReadingModelRegistry.h"
 #include "reader/model/ReadingWindowRegistry.h"
+#include "reader/notices/DesktopNotifier.h"
+#include "reader/notices/UpdateNotices.h"
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ServerLink.h"
 #include "reader/session/ServerMessages.h"
@@ -29,14 +31,21 @@
 #include "reader/view/CShowContent.h"
 #include "reader/view/WebEngineStartup.h"
 #include "skin/SkinSettings.h"
+#include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
+#include "store/ThreadDatabase.h"
 #include "tests/support/Wait.h"
 #include "translations/UiTranslator.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -90,6 +99,58 @@ QImage VerificationPicture() {
     return image;
 }
 
+// Marks a follow as read up to its first post, as closing a reading window there does, so
+// every later post counts as unread.
+void ReadOnlyTheFirstPost(int followNo) {
+    FollowRecord record;
+    ThreadPost first;
+    if (!ReadFollowedThread(followNo, record) || !ReadFirstPost(record.dbFileName, first))
+        return;
+    SaveViewPosition(record.dbFileName, first.author, first.time, 1, first.pageNo);
+    SaveReadEnd(record.dbFileName, first.pageNo, first.author, first.time);
+}
+
+// Asks the sample forum's control page to add a page of posts to a thread.
+void GrowThread(int thread) {
+    const QString www = Hosts().forumWww;
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/grow?thread=%2")
+                                     .arg(www.section(QLatin1Char(':'), 1))
+                                     .arg(thread)));
+    QNetworkReply* reply = network.get(request);
+    PumpUntil([&] { return reply->isFinished(); }, 10000);
+    reply->deleteLater();
+}
+
+// The desktop notice as the notification service is sent it, drawn the way a desktop shows
+// one: the icon, the summary in bold, the body; all of it plain text.
+class NoticePicture : public QFrame {
+public:
+    explicit NoticePicture(const NewPostNotice& notice, const QIcon& icon) {
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        setStyleSheet(QStringLiteral("QFrame { background: #2b2f36; border-radius: 8px; }"
+                                     "QLabel { color: #f0f0f0; }"));
+        auto* layout = new QHBoxLayout(this);
+        auto* picture = new QLabel(this);
+        picture->setPixmap(icon.pixmap(48, 48));
+        picture->setAlignment(Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        auto* summary = new QLabel(DesktopNotifier::Summary(notice), this);
+        summary->setTextFormat(Qt::PlainText);
+        QFont bold = summary->font();
+        bold.setBold(true);
+        summary->setFont(bold);
+        auto* body = new QLabel(DesktopNotifier::Body(notice), this);
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        texts->addWidget(summary);
+        texts->addWidget(body);
+        layout->addWidget(picture);
+        layout->addLayout(texts, 1);
+        setFixedWidth(380);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +178,12 @@ int main(int argc, char** argv) {
 
     ReaderRuntime runtime;
     ServerLink& link = runtime.Link();
+    // The notice's parts as the reader joins them; the shot draws what the service is sent.
+    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    UpdateNotices notices(link, runtime.Watch(), notifier, nullptr, [](int, int) {});
+    QList<NewPostNotice> noticed;
+    QObject::connect(&runtime.Watch(), &NewPostWatch::noticeDue,
+                     [&](const NewPostNotice& notice) { noticed.append(notice); });
     int runs = 0;
     QObject::connect(&link, &ServerLink::serverRunning, [&] { ++runs; });
     link.Start([] { ServerLauncher::Start(); });
@@ -172,6 +239,45 @@ int main(int argc, char** argv) {
         ReportMemory(tab.name);
     }
     window.SwitchTab(CMainDlg::TabFollows);
+
+    {
+        // Unread rows: two follows read up to their first post; then the growing thread's
+        // starter writes a new page, the refresh stores it, and the notice is drawn.
+        const int growing =
+            FindFollowNumber(www + QStringLiteral("/publicforum/content/news/1/1004-1.shtml"));
+        for (int row = 0; row < follows->rowCount(); ++row)
+            if (follows->item(row, CQuillmereDlg::ColNumber)->text().toInt() == growing) {
+                follows->clearSelection();
+                follows->selectRow(row);
+                window.FollowList()->RunMenuCommand(CQuillmereDlg::CmdMakePermanent);
+            }
+        runtime.Watch().Start();
+        ReadOnlyTheFirstPost(growing);
+        if (follows->rowCount() > 1)
+            ReadOnlyTheFirstPost(follows->item(1, CQuillmereDlg::ColNumber)->text().toInt());
+        GrowThread(1004);
+        runtime.Watch().SetQuietMs(1500);
+        link.Refresh(growing);
+        PumpUntil([&] { return !noticed.isEmpty(); }, 30000);
+        PumpFor(2500); // the list takes the new page from its queue
+        window.FollowList()->RefreshUnread();
+        follows->clearSelection();
+        Capture(&window, out + QStringLiteral("tab-follows-unread.png"));
+        // The menu below shows the growing thread's "更新提醒" checked.
+        for (int row = 0; row < follows->rowCount(); ++row)
+            if (follows->item(row, CQuillmereDlg::ColNumber)->text().toInt() == growing)
+                follows->selectRow(row);
+        if (!noticed.isEmpty()) {
+            NoticePicture picture(noticed.first(), window.windowIcon());
+            picture.adjustSize();
+            const QRect screen = window.screen()->geometry();
+            picture.move(screen.right() - picture.width() - 24, screen.top() + 24);
+            picture.show();
+            Capture(&picture, out + QStringLiteral("notice-desktop.png"));
+        } else {
+            std::printf("FAILED no notice for the grown thread\n");
+        }
+    }
 
     // The follow list's menu over the window, its export commands among the others.
     QTimer::singleShot(500, [&] {
