@@ -3,6 +3,7 @@
 #include "common/Settings.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/ui/ReaderLook.h"
 #include "reader/ui/ShowMessage.h"
 #include "skin/CSkinButton.h"
@@ -13,32 +14,41 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 CLoginDlg::CLoginDlg(ServerLink* link, LoginState& login, QWidget* parent)
     : CSkinDialogEx(parent), link_(link), account_(login) {
-    SetSkinCaption(QStringLiteral("登录天涯账号"));
+    SetSkinCaption(tr("登录天涯账号"));
     SetSkinIcon();
     // Positions count from the window's top edge, the caption's 30 pixels included.
-    auto* userLabel = new CTransparentStatic(QStringLiteral("账 号："), this);
-    userLabel->setGeometry(20, 40, 60, 26);
+    auto* userLabel = new CTransparentStatic(tr("账 号："), this);
+    auto* passwordLabel = new CTransparentStatic(tr("密  码："), this);
+    codeLabel_ = new CTransparentStatic(tr("验证码："), this);
+    // The account's labels widen for longer words, their fields keeping the right edge; the
+    // code's field stays before the picture.
+    int labelWidth = 60;
+    for (const CTransparentStatic* label : {userLabel, passwordLabel})
+        labelWidth =
+            std::max(labelWidth, label->fontMetrics().horizontalAdvance(label->text()) + 6);
+    const int fieldX = 20 + labelWidth;
+    userLabel->setGeometry(20, 40, labelWidth, 26);
     user_ = new QLineEdit(this);
     user_->setMaxLength(32);
-    user_->setGeometry(80, 40, 230, 26);
-    auto* passwordLabel = new CTransparentStatic(QStringLiteral("密  码："), this);
-    passwordLabel->setGeometry(20, 76, 60, 26);
+    user_->setGeometry(fieldX, 40, 310 - fieldX, 26);
+    passwordLabel->setGeometry(20, 76, labelWidth, 26);
     password_ = new QLineEdit(this);
     password_->setMaxLength(32);
     password_->setEchoMode(QLineEdit::Password);
-    password_->setGeometry(80, 76, 230, 26);
-    codeLabel_ = new CTransparentStatic(QStringLiteral("验证码："), this);
+    password_->setGeometry(fieldX, 76, 310 - fieldX, 26);
     codeLabel_->setGeometry(20, 117, 60, 26);
     code_ = new QLineEdit(this);
     code_->setMaxLength(8);
     code_->setGeometry(80, 117, 50, 26);
-    change_ = new CSkinButton(QStringLiteral("换一张"), this);
+    change_ = new CSkinButton(tr("换一张"), this);
     change_->setGeometry(240, 117, 70, 26);
-    login_ = new CSkinButton(QStringLiteral("登录"), this);
+    login_ = new CSkinButton(tr("登录"), this);
     login_->setDefault(true);
-    cancel_ = new CSkinButton(QStringLiteral("取消"), this);
+    cancel_ = new CSkinButton(tr("取消"), this);
     connect(login_, &QPushButton::clicked, this, &CLoginDlg::LogIn);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(change_, &QPushButton::clicked, this, [this] { link_->ChangeVerifyCode(); });
@@ -84,7 +94,7 @@ void CLoginDlg::LogIn() {
 }
 
 void CLoginDlg::ShowLoginResult(const LoginAnswerInfo& answer) {
-    ShowMessage(MessageNotice, this, answer.message);
+    ShowMessage(MessageNotice, this, ShownServerMessage(answer.message));
     if (answer.result == 1) {
         accept();
         return;

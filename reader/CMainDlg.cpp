@@ -11,6 +11,7 @@
 #include "reader/notices/ReaderTray.h"
 #include "reader/session/ReaderState.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/tabs/CHelpDlg.h"
 #include "reader/tabs/CHotRecommend.h"
 #include "reader/tabs/CTianyaFocusDlg.h"
@@ -32,14 +33,15 @@ namespace {
 
 // The tab buttons from left to right: caption and tab index.
 struct TabButtonSpec {
-    const char16_t* caption;
+    const char* caption;
     int tab;
 };
-constexpr TabButtonSpec kTabButtons[] = {{u"我的关注", CMainDlg::TabFollows},
-                                         {u"天涯聚焦", CMainDlg::TabFocus},
-                                         {u"天涯论坛", CMainDlg::TabForum},
-                                         {u"折扣精选", CMainDlg::TabDiscounts},
-                                         {u"帮助", CMainDlg::TabHelp}};
+constexpr TabButtonSpec kTabButtons[] = {
+    {QT_TRANSLATE_NOOP("CMainDlg", "我的关注"), CMainDlg::TabFollows},
+    {QT_TRANSLATE_NOOP("CMainDlg", "天涯聚焦"), CMainDlg::TabFocus},
+    {QT_TRANSLATE_NOOP("CMainDlg", "天涯论坛"), CMainDlg::TabForum},
+    {QT_TRANSLATE_NOOP("CMainDlg", "折扣精选"), CMainDlg::TabDiscounts},
+    {QT_TRANSLATE_NOOP("CMainDlg", "帮助"), CMainDlg::TabHelp}};
 
 constexpr int kTabTop = 40;
 constexpr int kTabHeight = 28;
@@ -74,7 +76,7 @@ CMainDlg::CMainDlg(ServerLink* link, FollowModels* models, ReadingWindows* windo
                           static_cast<QWidget*>(helpPage_)})
         page->hide();
     for (const TabButtonSpec& entry : kTabButtons) {
-        auto* button = new CSkinButton(QString::fromUtf16(entry.caption), this);
+        auto* button = new CSkinButton(tr(entry.caption), this);
         button->UseTabBitmaps();
         button->setCursor(Qt::PointingHandCursor);
         tabButtons_[entry.tab] = button;
@@ -122,7 +124,7 @@ void CMainDlg::ConnectLink() {
     connect(link_, &ServerLink::replyAnswered, this,
             [this](int followNo, int result, const QString& message) {
                 if (ReadingWindowEvents* window = windows_->Find(followNo))
-                    window->OnReplyAnswer(result, message);
+                    window->OnReplyAnswer(result, ShownServerMessage(message));
             });
     connect(link_, &ServerLink::refreshDone, this, [this](int followNo) {
         if (ReadingWindowEvents* window = windows_->Find(followNo))
@@ -222,12 +224,11 @@ void CMainDlg::OnFollowAnswered(int result, int followNo, const QString& message
     if (CAddFocusWebpageDlg* dialog = followList_->AddFollowDialog())
         dialog->ShowAddFollowResult();
     if (result == 0) {
-        ShowMessage(MessageNotice, this, message);
+        ShowMessage(MessageNotice, this, ShownServerMessage(message));
     } else if (result == 1) {
-        const QString question = message + QStringLiteral("是否立即阅读？") + QStringLiteral("\n") +
-                                 QStringLiteral("此贴为临时阅读状态，您可以在") +
-                                 QStringLiteral("\"我的关注\"") +
-                                 QStringLiteral("选项卡里将此贴改为永久阅读。");
+        const QString question = ShownServerMessage(message) + tr("是否立即阅读？") +
+                                 QStringLiteral("\n") + tr("此贴为临时阅读状态，您可以在") +
+                                 tr("\"我的关注\"") + tr("选项卡里将此贴改为永久阅读。");
         if (ShowMessage(MessageQuestion, this, question) == ResultYes)
             followList_->OpenReadingWindow(followNo, QString());
     }
@@ -250,12 +251,11 @@ void CMainDlg::OnThreadGone(int followNo) {
     if (!ReadFollowedThread(followNo, record))
         return;
     const QString question = QLatin1Char('"') + record.webpageName + QLatin1Char('"') +
-                             QStringLiteral("已经从服务器删除，建议从您的关注删除！是否立即删除？");
+                             tr("已经从服务器删除，建议从您的关注删除！是否立即删除？");
     if (ShowMessage(MessageQuestion, this, question) != ResultYes)
         return;
     const bool deleted = followList_->DeleteFollow(followNo) == 1;
-    ShowMessage(MessageNotice, this,
-                deleted ? QStringLiteral("删除成功！") : QStringLiteral("删除失败！"));
+    ShowMessage(MessageNotice, this, deleted ? tr("删除成功！") : tr("删除失败！"));
 }
 
 void CMainDlg::OnServerRunning() {
@@ -293,9 +293,8 @@ void CMainDlg::AskAboutStaleFollows(const QList<StaleFollow>& follows) {
     for (const StaleFollow& follow : follows) {
         if (closing_)
             return;
-        const QString question =
-            QLatin1Char('"') + follow.title + QLatin1Char('"') +
-            QStringLiteral("已经%1天未更新，是否从您的关注删除？").arg(follow.days);
+        const QString question = QLatin1Char('"') + follow.title + QLatin1Char('"') +
+                                 tr("已经%n天未更新，是否从您的关注删除？", nullptr, follow.days);
         if (ShowMessage(MessageQuestion, this, question) == ResultYes)
             followList_->DeleteFollow(follow.followNo);
         else

@@ -22,6 +22,8 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 
+#include "translations/UiTranslator.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -122,18 +124,20 @@ QString CQuillmereApp::HomeWriteProblem() {
     for (const QString& folder : {ProgramDirectory(), LockDirectory()}) {
         QTemporaryFile probe(folder + QStringLiteral(".write-check-XXXXXX"));
         if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush())
-            return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QStringLiteral("：") +
-                   probe.errorString();
+            return QCoreApplication::translate("CQuillmereApp", "%1：%2")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), probe.errorString());
     }
     return {};
 }
 
 int CQuillmereApp::RefuseHome(const QString& problem) {
     ShowMessage(MessageNotice, nullptr,
-                QStringLiteral("无法写入数据目录 %1\n\n阅读器在这里保存关注的帖子、设置和锁文件。"
-                               "请检查这个目录的权限、它是否只读挂载、磁盘是否已满，然后重新启动。")
+                QCoreApplication::translate(
+                    "CQuillmereApp",
+                    "无法写入数据目录 %1\n\n阅读器在这里保存关注的帖子、设置和锁文件。"
+                    "请检查这个目录的权限、它是否只读挂载、磁盘是否已满，然后重新启动。")
                     .arg(problem),
-                QStringLiteral("无法启动"));
+                QCoreApplication::translate("CQuillmereApp", "无法启动"));
     return 1;
 }
 
@@ -142,6 +146,7 @@ int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
     // (even the single-instance lock): the user hears why instead, and the exit says it failed.
     if (const QString problem = HomeWriteProblem(); !problem.isEmpty()) {
         QApplication app(argc, argv);
+        const UiTranslator translator(ProgramUiLanguage(SettingsFilePath()));
         InitSkin(QString());
         ReaderLook::Apply(app);
         return RefuseHome(problem);
@@ -156,6 +161,10 @@ int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
     QApplication app(engine.Argc(), engine.Argv());
     WebEngineStartup::ChooseSceneBackend();
     clock.Mark("application");
+    const UiLanguage language = ProgramUiLanguage(SettingsFilePath());
+    // The helpers the reader starts (the updater, the crash notice) speak as it does.
+    qputenv("QUILLMERE_LANGUAGE", UiLanguageCode(language).toLatin1());
+    const UiTranslator translator(language);
     const bool quitWhenShown = app.arguments().contains(QStringLiteral("--quit-when-shown"));
     PrepareHome();
     clock.Mark("home");

@@ -4,6 +4,7 @@
 #include "common/Log.h"
 #include "common/ProgramDirectory.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -48,12 +49,14 @@ void OnSoftVersion(const SoftVersionInfo& info, int updateAll, const SoftUpdateS
     if (info.message.isEmpty())
         return;
     if (!info.url1.isEmpty()) {
-        const int answer = seams.showMessage(MessageQuestion, seams.parent,
-                                             info.message + QStringLiteral("是否立即升级？"), {});
+        const int answer = seams.showMessage(
+            MessageQuestion, seams.parent,
+            info.message + QCoreApplication::translate("SoftUpdate", "是否立即升级？"), {});
         if (answer == ResultYes) {
             const QString updater = PrepareUpdate(info);
             if (updater.isEmpty()) {
-                seams.showMessage(MessageNotice, seams.parent, QStringLiteral("准备升级文件失败！"),
+                seams.showMessage(MessageNotice, seams.parent,
+                                  QCoreApplication::translate("SoftUpdate", "准备升级文件失败！"),
                                   {});
                 return;
             }

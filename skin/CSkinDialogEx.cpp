@@ -51,9 +51,9 @@ CSkinDialogEx::CSkinDialogEx(QWidget* parent)
     closeButton_->setObjectName(QStringLiteral("10024"));
     maximiseButton_->setObjectName(QStringLiteral("10025"));
     minimiseButton_->setObjectName(QStringLiteral("10026"));
-    closeButton_->setToolTip(QStringLiteral("关闭"));
-    maximiseButton_->setToolTip(QStringLiteral("最大化"));
-    minimiseButton_->setToolTip(QStringLiteral("最小化"));
+    closeButton_->setToolTip(tr("关闭"));
+    maximiseButton_->setToolTip(tr("最大化"));
+    minimiseButton_->setToolTip(tr("最小化"));
     connect(closeButton_, &QAbstractButton::clicked, this, &QWidget::close);
     connect(maximiseButton_, &QAbstractButton::clicked, this, [this] {
         if (resizable_)

@@ -18,6 +18,8 @@ mkdir -p "$(dirname "$out")"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export QUILLMERE_DEMO_HOME="$home" READ_THREAD=$read_thread
+# --read finds the windows by their Chinese titles and clicks where the Chinese captions are.
+[ "$read_thread" = 1 ] && export QUILLMERE_LANGUAGE=zh
 export QUILLMERE_DEMO_PORT="${QUILLMERE_DEMO_PORT:-$((20000 + RANDOM % 20000))}"
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x860x24" bash -c '

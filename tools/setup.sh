@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libqt6opengl6-dev
+    qt6-base-dev qt6-webengine-dev libqt6opengl6-dev qt6-l10n-tools qt6-tools-dev
     libsqlite3-dev libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libssl-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk clang-format python3 epubcheck desktop-file-utils dbus-daemon

@@ -5,6 +5,8 @@
 #include "reader/export/ExportEpub.h"
 #include "store/ThreadDatabase.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Writes one thread's file; the number of posts written.
@@ -24,7 +26,7 @@ void ExportThreadFiles(const ThreadWriter& write, const QString& extension,
         }
         FollowRecord follow;
         if (!ReadFollowedThread(focusPageNo, follow)) {
-            seams.notify(QStringLiteral("读参数失败！"));
+            seams.notify(QCoreApplication::translate("ExportThreads", "读参数失败！"));
             return;
         }
         const std::optional<ExportRange> range = seams.chooseRange(follow);
@@ -35,8 +37,10 @@ void ExportThreadFiles(const ThreadWriter& write, const QString& extension,
         const QString path =
             JoinPath(folder, ExportFileName(follow.webpageName, focusPageNo, extension));
         if (!RefusedTarget(path).isEmpty()) {
-            seams.notify(QStringLiteral("导出失败：%1 不是普通文件（可能是符号链接），没有覆盖。")
-                             .arg(path));
+            seams.notify(
+                QCoreApplication::translate(
+                    "ExportThreads", "导出失败：%1 不是普通文件（可能是符号链接），没有覆盖。")
+                    .arg(path));
             continue;
         }
         QStringList authors;
@@ -51,7 +55,7 @@ void ExportThreadFiles(const ThreadWriter& write, const QString& extension,
             };
         const int n =
             write(authors, focusPageNo, range->firstPage, range->lastPage, folder, progress);
-        seams.notify(QStringLiteral("已导出%1个帖！").arg(n));
+        seams.notify(QCoreApplication::translate("ExportThreads", "已导出%n个帖！", nullptr, n));
     }
 }
 
@@ -85,9 +89,10 @@ void ExportThreadPictures(const QList<FollowRecord>& selected, const ExportSeams
             n = ExportAllImages(follow.dbFileName, folder);
         // A full disk or an unreadable thread file is no count of pictures.
         if (n < 0)
-            seams.notify(
-                QStringLiteral("导出图片失败：磁盘可能已满，或帖子文件无法读取；没有留下图片。"));
+            seams.notify(QCoreApplication::translate(
+                "ExportThreads", "导出图片失败：磁盘可能已满，或帖子文件无法读取；没有留下图片。"));
         else
-            seams.notify(QStringLiteral("已导出%1张图片！").arg(n));
+            seams.notify(
+                QCoreApplication::translate("ExportThreads", "已导出%n张图片！", nullptr, n));
     }
 }

@@ -12,11 +12,11 @@
 
 CAddFocusWebpageDlg::CAddFocusWebpageDlg(ServerLink* link, QWidget* parent)
     : CSkinDialogEx(parent), link_(link) {
-    SetSkinCaption(QStringLiteral("添加关注网页"));
+    SetSkinCaption(tr("添加关注网页"));
     SetSkinIcon();
     setFixedSize(480, 200);
     // Positions count from the window's top edge, the caption band included.
-    auto* prompt = new CTransparentStatic(QStringLiteral("请输入关注网页网址："), this);
+    auto* prompt = new CTransparentStatic(tr("请输入关注网页网址："), this);
     prompt->setGeometry(20, 46, 440, 22);
     address_ = new QLineEdit(this);
     address_->setMaxLength(1024);
@@ -25,10 +25,10 @@ CAddFocusWebpageDlg::CAddFocusWebpageDlg(ServerLink* link, QWidget* parent)
     status_ = new CTransparentStatic(this);
     status_->setGeometry(20, 106, 440, 22);
     status_->SetTextColour(ReaderLook::AccentColour());
-    add_ = new CSkinButton(QStringLiteral("添加"), this);
+    add_ = new CSkinButton(tr("添加"), this);
     add_->setDefault(true);
     add_->setGeometry(260, 150, 96, 30);
-    exit_ = new CSkinButton(QStringLiteral("退出"), this);
+    exit_ = new CSkinButton(tr("退出"), this);
     exit_->setGeometry(364, 150, 96, 30);
     connect(add_, &QPushButton::clicked, this, &CAddFocusWebpageDlg::Add);
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
@@ -50,15 +50,13 @@ QString CAddFocusWebpageDlg::AcceptedAddress(const QString& typed, const QString
 }
 
 QString CAddFocusWebpageDlg::ProgressText(int counter) {
-    return QStringLiteral("正在处理，可能需要十几秒钟，请耐心等候") +
-           QString(counter % 6, QLatin1Char('.'));
+    return tr("正在处理，可能需要十几秒钟，请耐心等候") + QString(counter % 6, QLatin1Char('.'));
 }
 
 void CAddFocusWebpageDlg::Add() {
     const QString address = AcceptedAddress(address_->text(), Hosts().forumBare);
     if (address.isEmpty()) {
-        ShowMessage(MessageNotice, this,
-                    QStringLiteral("输入网址不合法，请输入天涯论坛帖子的网址！"));
+        ShowMessage(MessageNotice, this, tr("输入网址不合法，请输入天涯论坛帖子的网址！"));
         return;
     }
     link_->Follow(address, QLatin1Char('"') + address + QLatin1Char('"'));

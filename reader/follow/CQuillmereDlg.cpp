@@ -33,8 +33,12 @@
 
 namespace {
 
-const QString kTemporary = QStringLiteral("临时阅读");
-const QString kPermanent = QStringLiteral("永久阅读");
+QString Temporary() {
+    return QCoreApplication::translate("CQuillmereDlg", "临时阅读");
+}
+QString Permanent() {
+    return QCoreApplication::translate("CQuillmereDlg", "永久阅读");
+}
 
 // A cell that sorts by its sort value where it has one, else by its text.
 class ListCell : public QTableWidgetItem {
@@ -82,7 +86,7 @@ CQuillmereDlg::CQuillmereDlg(ServerLink* link, FollowModels* models, ReadingWind
                              ReaderState& state, QWidget* parent)
     : CSkinChildDialog(parent), link_(link), models_(models), windows_(windows), state_(state) {
     SetBackgroundBitmap(kPanelBitmap);
-    auto* add = new CSkinButton(QStringLiteral("添加关注网页"), this);
+    auto* add = new CSkinButton(tr("添加关注网页"), this);
     add->SetButtonBitmaps(CSkinButton::kAccentNormalBitmap, CSkinButton::kAccentHoverBitmap,
                           CSkinButton::kAccentPressedBitmap);
     add->SetTextColours(Qt::white, QColor(200, 200, 200));
@@ -217,10 +221,8 @@ void CQuillmereDlg::OpenReadingWindowAtPage(int followNo, int page) {
 }
 
 void CQuillmereDlg::Initialise() {
-    list_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("名字"),
-                                      QStringLiteral("作者"), QStringLiteral("下载"),
-                                      QStringLiteral("阅读"), QStringLiteral("进度"),
-                                      QStringLiteral("未读")});
+    list_->setHorizontalHeaderLabels(
+        {tr("序号"), tr("名字"), tr("作者"), tr("下载"), tr("阅读"), tr("进度"), tr("未读")});
     const int widths[ColumnCount] = {50, 440, 100, 80, 80, 130, 60};
     for (int c = 0; c < ColumnCount; ++c)
         list_->setColumnWidth(c, widths[c]);
@@ -286,7 +288,7 @@ void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* know
     list_->setItem(row, ColAuthor, cell(record.webpageAuthor));
     list_->setItem(row, ColDownload, cell(DownloadText(pages)));
     list_->item(row, ColDownload)->setData(SortRole, int(pages.size()));
-    list_->setItem(row, ColReading, cell(record.deleteFocus != 0 ? kTemporary : kPermanent));
+    list_->setItem(row, ColReading, cell(record.deleteFocus != 0 ? Temporary() : Permanent()));
     list_->setItem(row, ColProgress, cell(QString()));
     list_->setItem(row, ColUnread, cell(QString()));
     SetProgress(row, pages, record.pageCount);
@@ -417,12 +419,9 @@ void CQuillmereDlg::ShowStoredPages(int followNo, const QList<int>& pages,
 void CQuillmereDlg::ShowMenu(const QPoint& globalPos) {
     QMenu menu(this);
     const QList<QPair<int, QString>> commands = {
-        {CmdMakePermanent, QStringLiteral("设为永久阅读")},
-        {CmdDelete, QStringLiteral("删除选中项")},
-        {CmdExportText, QStringLiteral("导出文本到TXT文件")},
-        {CmdExportHtml, QStringLiteral("导出文本到HTML文件")},
-        {CmdExportEpub, QStringLiteral("导出电子书(EPUB)")},
-        {CmdExportPictures, QStringLiteral("导出图片")}};
+        {CmdMakePermanent, tr("设为永久阅读")},   {CmdDelete, tr("删除选中项")},
+        {CmdExportText, tr("导出文本到TXT文件")}, {CmdExportHtml, tr("导出文本到HTML文件")},
+        {CmdExportEpub, tr("导出电子书(EPUB)")},  {CmdExportPictures, tr("导出图片")}};
     for (const auto& [id, text] : commands) {
         QAction* action = menu.addAction(text);
         action->setData(id);
@@ -432,7 +431,7 @@ void CQuillmereDlg::ShowMenu(const QPoint& globalPos) {
     menu.addSeparator();
     // Checked as the first selected follow has it; choosing it switches every selected one.
     const QList<int> rows = SelectedRows();
-    QAction* notices = menu.addAction(QStringLiteral("更新提醒"));
+    QAction* notices = menu.addAction(tr("更新提醒"));
     notices->setData(CmdNotices);
     notices->setCheckable(true);
     notices->setEnabled(!rows.isEmpty());
@@ -490,8 +489,8 @@ void CQuillmereDlg::MakeFirstSelectedPermanent() {
     const int row = rows.first();
     if (!MarkFollowPermanent(FollowNoAt(row)))
         return;
-    list_->item(row, ColReading)->setText(kPermanent);
-    ShowMessage(MessageNotice, this, QStringLiteral("设置永久阅读成功！"));
+    list_->item(row, ColReading)->setText(Permanent());
+    ShowMessage(MessageNotice, this, tr("设置永久阅读成功！"));
 }
 
 void CQuillmereDlg::SwitchSelectedNotices() {
@@ -509,7 +508,7 @@ void CQuillmereDlg::DeleteSelected() {
         DeleteFollowAt(*it);
     if (!rows.isEmpty())
         ShowMessage(MessageNotice, this,
-                    QStringLiteral("已删除%1项关注，程序退出并重新运行后生效！").arg(rows.size()));
+                    tr("已删除%n项关注，程序退出并重新运行后生效！", nullptr, rows.size()));
 }
 
 void CQuillmereDlg::CheckFollowLimit() {
@@ -518,10 +517,9 @@ void CQuillmereDlg::CheckFollowLimit() {
     if (follows.size() <= kFollowLimit)
         return;
     ShowMessage(MessageNotice, nullptr,
-                QStringLiteral("您关注的网页已经达到%1个，建议您从").arg(follows.size()) +
-                    QStringLiteral("\"我的关注\"") + QStringLiteral("选项卡里删除不常阅读的帖！") +
-                    QStringLiteral("\n") +
-                    QStringLiteral("在您的关注帖上点鼠标右键，弹出菜单里选择删除选中项。"));
+                tr("您关注的网页已经达到%n个，建议您从", nullptr, follows.size()) +
+                    tr("\"我的关注\"") + tr("选项卡里删除不常阅读的帖！") + QStringLiteral("\n") +
+                    tr("在您的关注帖上点鼠标右键，弹出菜单里选择删除选中项。"));
 }
 
 void CQuillmereDlg::RunAddFollowDialog() {

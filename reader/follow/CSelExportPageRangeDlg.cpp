@@ -26,20 +26,20 @@ CSelExportPageRangeDlg::CSelExportPageRangeDlg(const FollowRecord& follow,
                                                PeopleDialogFunction peopleDialog, QWidget* parent)
     : QDialog(parent), follow_(follow), showMessage_(std::move(showMessage)),
       peopleDialog_(std::move(peopleDialog)) {
-    setWindowTitle(QStringLiteral("选择导出范围"));
+    setWindowTitle(tr("选择导出范围"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     firstEdit_ = new QLineEdit(QStringLiteral("1"), this);
     firstEdit_->setObjectName(QStringLiteral("1034"));
     lastEdit_ = new QLineEdit(QStringLiteral("10000"), this);
     lastEdit_->setObjectName(QStringLiteral("1035"));
-    form->addRow(QStringLiteral("起始页码："), firstEdit_);
-    form->addRow(QStringLiteral("结束页码："), lastEdit_);
+    form->addRow(tr("起始页码："), firstEdit_);
+    form->addRow(tr("结束页码："), lastEdit_);
     layout->addLayout(form);
 
-    starter_ = new QRadioButton(QStringLiteral("导出楼主帖"), this);
+    starter_ = new QRadioButton(tr("导出楼主帖"), this);
     starter_->setObjectName(QStringLiteral("1036"));
-    chosen_ = new QRadioButton(QStringLiteral("导出只看某些人"), this);
+    chosen_ = new QRadioButton(tr("导出只看某些人"), this);
     chosen_->setObjectName(QStringLiteral("1037"));
     auto* group = new QButtonGroup(this);
     group->addButton(starter_);
@@ -55,10 +55,10 @@ CSelExportPageRangeDlg::CSelExportPageRangeDlg(const FollowRecord& follow,
     });
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    auto* ok = buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
+    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CSelExportPageRangeDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSelExportPageRangeDlg::reject);
@@ -77,7 +77,7 @@ void CSelExportPageRangeDlg::accept() {
         }
     }
     if (last < first || first < 0) {
-        showMessage_(MessageNotice, nullptr, QStringLiteral("参数不正确！"), {});
+        showMessage_(MessageNotice, nullptr, tr("参数不正确！"), {});
         return;
     }
     firstPage_ = first;

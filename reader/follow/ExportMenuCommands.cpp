@@ -1,5 +1,6 @@
 #include "reader/follow/ExportMenuCommands.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
@@ -22,7 +23,7 @@ public:
             label->setTextFormat(Qt::PlainText);
             dialog_->setLabel(label);
             dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
-            dialog_->setWindowTitle(QStringLiteral("正在导出"));
+            dialog_->setWindowTitle(QCoreApplication::translate("ExportMenuCommands", "正在导出"));
             dialog_->setCancelButton(nullptr);
             dialog_->setWindowModality(Qt::WindowModal);
             dialog_->setMinimumDuration(300);
@@ -31,7 +32,9 @@ public:
         }
         if (follow.focusPageNo != current_) {
             current_ = follow.focusPageNo;
-            dialog_->setLabelText(QStringLiteral("正在导出《%1》…").arg(follow.webpageName));
+            dialog_->setLabelText(
+                QCoreApplication::translate("ExportMenuCommands", "正在导出《%1》…")
+                    .arg(follow.webpageName));
             dialog_->setRange(0, total);
             dialog_->setValue(0);
         }
@@ -80,7 +83,8 @@ ExportSeams CommandSeams(QWidget* parent, const ExportUiSeams& ui, ExportProgres
 } // namespace
 
 QString ChooseExportFolder(QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("请选择导出目录"));
+    return QFileDialog::getExistingDirectory(
+        parent, QCoreApplication::translate("ExportMenuCommands", "请选择导出目录"));
 }
 
 std::optional<ExportRange> RunExportRangeDialog(QWidget* parent, const FollowRecord& follow,

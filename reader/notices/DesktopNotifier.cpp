@@ -23,14 +23,12 @@ QString DesktopNotifier::Summary(const NewPostNotice& notice) {
 }
 
 QString DesktopNotifier::Body(const NewPostNotice& notice) {
-    QString body = QStringLiteral("%1发表了%2条新回复")
-                       .arg(notice.authors.join(QStringLiteral("、")))
-                       .arg(notice.count);
+    QString body =
+        tr("%1发表了%n条新回复", nullptr, notice.count).arg(notice.authors.join(tr("、")));
     if (!notice.firstLine.isEmpty())
         body += QLatin1Char('\n') + notice.firstLine;
     if (notice.otherFollows > 0)
-        body +=
-            QLatin1Char('\n') + QStringLiteral("另有%1个关注帖有新回复").arg(notice.otherFollows);
+        body += QLatin1Char('\n') + tr("另有%n个关注帖有新回复", nullptr, notice.otherFollows);
     return body;
 }
 
@@ -98,8 +96,7 @@ void DesktopNotifier::Notify(const NewPostNotice& notice) {
     const QString body =
         capabilitiesKnown_ && !bodyMarkup_ ? Body(notice) : EscapeMarkup(Body(notice));
     call << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << Summary(notice)
-         << body << QStringList{QStringLiteral("default"), QStringLiteral("阅读")} << hints
-         << int(-1);
+         << body << QStringList{QStringLiteral("default"), tr("阅读")} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, notice] {
         watcher->deleteLater();

@@ -6,9 +6,9 @@
 ReaderTray::ReaderTray(QWidget* window, bool available, QObject* parent)
     : QObject(parent), window_(window), available_(available) {
     icon_.setIcon(window->windowIcon());
-    showAction_ = menu_.addAction(QStringLiteral("显示主窗口"));
+    showAction_ = menu_.addAction(tr("显示主窗口"));
     menu_.addSeparator();
-    quitAction_ = menu_.addAction(QStringLiteral("退出"));
+    quitAction_ = menu_.addAction(tr("退出"));
     connect(showAction_, &QAction::triggered, this, &ReaderTray::ShowMainWindow);
     connect(quitAction_, &QAction::triggered, this, &ReaderTray::quitRequested);
     icon_.setContextMenu(&menu_);
@@ -24,7 +24,7 @@ ReaderTray::ReaderTray(QWidget* window, bool available, QObject* parent)
 }
 
 void ReaderTray::SetUnread(int total) {
-    icon_.setToolTip(total > 0 ? QStringLiteral("Quillmere - %1条未读").arg(total)
+    icon_.setToolTip(total > 0 ? tr("Quillmere - %n条未读", nullptr, total)
                                : QStringLiteral("Quillmere"));
 }
 

@@ -1,5 +1,6 @@
 #include "reader/reading/CStateCore.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 void CStateCore::SetGroup(int index) {
@@ -114,18 +115,20 @@ QString CStateCore::Tooltip(int index) const {
     const int page = groupFirst_ + index;
     switch (cells_[index]) {
     case CellMissing:
-        return QStringLiteral("第%1页--未下载页面，点击立即下载").arg(page);
+        return QCoreApplication::translate("CStateCore", "第%1页--未下载页面，点击立即下载")
+            .arg(page);
     case CellStored:
-        return QStringLiteral("第%1页--已下载页面，点击立即阅读").arg(page);
+        return QCoreApplication::translate("CStateCore", "第%1页--已下载页面，点击立即阅读")
+            .arg(page);
     case CellReading:
-        return QStringLiteral("第%1页--正在阅读页面").arg(page);
+        return QCoreApplication::translate("CStateCore", "第%1页--正在阅读页面").arg(page);
     default:
         return {};
     }
 }
 
 QString CStateCore::GroupLabel() const {
-    return QStringLiteral("%1页-%2页").arg(groupFirst_).arg(groupLast_);
+    return QCoreApplication::translate("CStateCore", "%1页-%2页").arg(groupFirst_).arg(groupLast_);
 }
 
 QList<QRect> CellRectangles(int width, int height) {

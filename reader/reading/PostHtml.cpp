@@ -1,5 +1,6 @@
 #include "reader/reading/PostHtml.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -10,17 +11,22 @@ const QString kLinkHead = QStringLiteral("<p></p><center><a target=\"_blank\" hr
 } // namespace
 
 QString BuildPostHeader(const ShownPost& post) {
+    // Only the words are translated; the markup around them stays the same in every language.
+    const QString page = QCoreApplication::translate("PostHtml", "第%1页").arg(post.pageNo);
+    const QString author = QCoreApplication::translate("PostHtml", "作者：");
+    const QString date = QCoreApplication::translate("PostHtml", "发表日期：");
+    const QString name = post.author.toHtmlEscaped();
+    const QString time = post.time.toHtmlEscaped();
     if (post.colour == kHighlightColour)
-        return QStringLiteral("<p></p><center><font color=#00A000>第%1页&nbsp&nbsp&nbsp&nbsp\t\t\t"
-                              "作者：<font color=#FF0000>%2</font>&nbsp&nbsp&nbsp&nbsp\t\t\t"
-                              "发表日期：%3</font></center><p></p>")
-            .arg(post.pageNo)
-            .arg(post.author.toHtmlEscaped(), post.time.toHtmlEscaped());
-    return QStringLiteral(
-               "<p></p><center><font color=#00A000>第%1页&nbsp&nbsp&nbsp&nbsp\t\t\t\t\t   "
-               "作者：%2&nbsp&nbsp&nbsp&nbsp\t\t\t\t\t   发表日期：%3</font></center><p></p>")
-        .arg(post.pageNo)
-        .arg(post.author.toHtmlEscaped(), post.time.toHtmlEscaped());
+        return QStringLiteral("<p></p><center><font color=#00A000>") + page +
+               QStringLiteral("&nbsp&nbsp&nbsp&nbsp\t\t\t") + author +
+               QStringLiteral("<font color=#FF0000>") + name +
+               QStringLiteral("</font>&nbsp&nbsp&nbsp&nbsp\t\t\t") + date + time +
+               QStringLiteral("</font></center><p></p>");
+    return QStringLiteral("<p></p><center><font color=#00A000>") + page +
+           QStringLiteral("&nbsp&nbsp&nbsp&nbsp\t\t\t\t\t   ") + author + name +
+           QStringLiteral("&nbsp&nbsp&nbsp&nbsp\t\t\t\t\t   ") + date + time +
+           QStringLiteral("</font></center><p></p>");
 }
 
 QString PictureSource(const QString& localPath) {
@@ -33,16 +39,20 @@ QString BuildPictureHtml(const QString& localPath) {
 }
 
 QString NextLinkHtml() {
-    return kLinkHead + kNextPageSentinelUrl + QStringLiteral("\">下一页</a></center>");
+    return kLinkHead + kNextPageSentinelUrl + QStringLiteral("\">") +
+           QCoreApplication::translate("PostHtml", "下一页") + QStringLiteral("</a></center>");
 }
 
 QString NewPostsRuleHtml() {
     return QStringLiteral("<p></p><hr size=\"1\" color=\"#C0C0C0\"><center><font "
-                          "color=\"#808080\">以下是新回复</font></center>");
+                          "color=\"#808080\">") +
+           QCoreApplication::translate("PostHtml", "以下是新回复") +
+           QStringLiteral("</font></center>");
 }
 
 QString PrevLinkHtml() {
-    return kLinkHead + kPrevPageSentinelUrl + QStringLiteral("\">上一页</a></center>");
+    return kLinkHead + kPrevPageSentinelUrl + QStringLiteral("\">") +
+           QCoreApplication::translate("PostHtml", "上一页") + QStringLiteral("</a></center>");
 }
 
 bool IsNextLinkAddress(const QString& href) {

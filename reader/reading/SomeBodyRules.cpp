@@ -2,11 +2,14 @@
 
 #include "store/ThreadDatabase.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
-const QString kAdded = QStringLiteral("添加成功!");
+QString Added() {
+    return QCoreApplication::translate("SomeBodyRules", "添加成功!");
+}
 
 bool IsSelectionBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x00A0) ||
@@ -42,17 +45,21 @@ QString CutText(const QString& text, int limit) {
 SomeBodyTexts SomeBodyTextsOf(int mode) {
     switch (mode) {
     case ChosenPeopleList:
-        return {QStringLiteral("设置只看某些人"), QStringLiteral("用户ID"),
-                QStringLiteral("请输入只看用户ID：")};
+        return {QCoreApplication::translate("SomeBodyRules", "设置只看某些人"),
+                QCoreApplication::translate("SomeBodyRules", "用户ID"),
+                QCoreApplication::translate("SomeBodyRules", "请输入只看用户ID：")};
     case HighlightPeopleList:
-        return {QStringLiteral("设置高亮某些人"), QStringLiteral("用户ID"),
-                QStringLiteral("请输入高亮用户ID：")};
+        return {QCoreApplication::translate("SomeBodyRules", "设置高亮某些人"),
+                QCoreApplication::translate("SomeBodyRules", "用户ID"),
+                QCoreApplication::translate("SomeBodyRules", "请输入高亮用户ID：")};
     case BlockedPeopleList:
-        return {QStringLiteral("设置屏蔽某些人"), QStringLiteral("用户ID"),
-                QStringLiteral("请输入屏蔽用户ID：")};
+        return {QCoreApplication::translate("SomeBodyRules", "设置屏蔽某些人"),
+                QCoreApplication::translate("SomeBodyRules", "用户ID"),
+                QCoreApplication::translate("SomeBodyRules", "请输入屏蔽用户ID：")};
     default:
-        return {QStringLiteral("设置只看某些内容"), QStringLiteral("内容"),
-                QStringLiteral("请输入只看内容：")};
+        return {QCoreApplication::translate("SomeBodyRules", "设置只看某些内容"),
+                QCoreApplication::translate("SomeBodyRules", "内容"),
+                QCoreApplication::translate("SomeBodyRules", "请输入只看内容：")};
     }
 }
 
@@ -108,24 +115,24 @@ MenuItemOutcome AddSelectionToList(const QString& dbFile, int focusPageNo, const
                                    int listNo, FilterListReloader* reloader) {
     const QString name = TrimSelection(selected);
     if (name.isEmpty() || name.size() > kMaxNameLength)
-        return {QStringLiteral("请选择用户名！")};
+        return {QCoreApplication::translate("SomeBodyRules", "请选择用户名！")};
     QStringList list;
     if (!ReadSomeBodyList(dbFile, listNo, list))
-        return {QStringLiteral("读设置失败!")};
+        return {QCoreApplication::translate("SomeBodyRules", "读设置失败!")};
     if (list.contains(name))
-        return {kAdded};
+        return {Added()};
     list.append(name);
     if (!SaveSomeBodyList(dbFile, list, listNo))
-        return {QStringLiteral("添加失败!")};
+        return {QCoreApplication::translate("SomeBodyRules", "添加失败!")};
     Reload(reloader, focusPageNo, listNo);
-    return {kAdded};
+    return {Added()};
 }
 
 MenuItemOutcome OnlyThisPerson(const QString& dbFile, int focusPageNo, const QString& selected,
                                FilterListReloader* reloader) {
     const QString name = TrimSelection(selected);
     if (name.isEmpty() || name.size() > kMaxNameLength)
-        return {QStringLiteral("请选择用户名！")};
+        return {QCoreApplication::translate("SomeBodyRules", "请选择用户名！")};
     if (!SaveSomeBodyList(dbFile, {name}, ChosenPeopleList))
         return {};
     Reload(reloader, focusPageNo, ChosenPeopleList);
@@ -136,7 +143,7 @@ MenuItemOutcome OnlySelectedContent(const QString& dbFile, int focusPageNo, cons
                                     FilterListReloader* reloader) {
     const QString word = CutText(TrimSelection(selected), kMaxWordLength);
     if (word.isEmpty())
-        return {QStringLiteral("未选择任何文字！")};
+        return {QCoreApplication::translate("SomeBodyRules", "未选择任何文字！")};
     SaveSomeBodyList(dbFile, {word}, ChosenWordsList); // a failure is ignored
     Reload(reloader, focusPageNo, ChosenWordsList);
     return {{}, ChosenWordsList};

@@ -23,26 +23,26 @@ const QColor kHitBackground(0xFF, 0xEB, 0x9C);
 
 CSearchPanel::CSearchPanel(QWidget* parent) : QWidget(parent) {
     words_ = new QLineEdit(this);
-    words_->setPlaceholderText(QStringLiteral("搜索所有关注的帖子：输入词语，词语之间用空格"));
+    words_->setPlaceholderText(tr("搜索所有关注的帖子：输入词语，词语之间用空格"));
     words_->setClearButtonEnabled(true);
     thread_ = new QComboBox(this);
-    thread_->addItem(QStringLiteral("全部帖子"), 0);
+    thread_->addItem(tr("全部帖子"), 0);
     thread_->setMinimumWidth(180);
     author_ = new QLineEdit(this);
-    author_->setPlaceholderText(QStringLiteral("作者"));
+    author_->setPlaceholderText(tr("作者"));
     author_->setClearButtonEnabled(true);
     author_->setMaximumWidth(140);
-    search_ = new CSkinButton(QStringLiteral("搜索"), this);
-    more_ = new CSkinButton(QStringLiteral("更多"), this);
+    search_ = new CSkinButton(tr("搜索"), this);
+    more_ = new CSkinButton(tr("更多"), this);
     more_->setEnabled(false);
     status_ = new CTransparentStatic(this);
 
     results_ = new CSkinListCtrl(this);
-    results_->InsertColumn(ColumnThread, QStringLiteral("帖子"), 180);
-    results_->InsertColumn(ColumnPage, QStringLiteral("页"), 50);
-    results_->InsertColumn(ColumnAuthor, QStringLiteral("作者"), 100);
-    results_->InsertColumn(ColumnTime, QStringLiteral("时间"), 150);
-    results_->InsertColumn(ColumnExcerpt, QStringLiteral("内容"), 520);
+    results_->InsertColumn(ColumnThread, tr("帖子"), 180);
+    results_->InsertColumn(ColumnPage, tr("页"), 50);
+    results_->InsertColumn(ColumnAuthor, tr("作者"), 100);
+    results_->InsertColumn(ColumnTime, tr("时间"), 150);
+    results_->InsertColumn(ColumnExcerpt, tr("内容"), 520);
     results_->SetOwnerDrawColumn(
         ColumnExcerpt, [this](QPainter& painter, const QRect& cell, const QModelIndex& index,
                               bool selected) { DrawExcerpt(painter, cell, index, selected); });
@@ -95,8 +95,7 @@ CSearchPanel::CSearchPanel(QWidget* parent) : QWidget(parent) {
                         StartSearch();
                 }
                 if (synchronising_ == 0 && searching_ == 0 && !hits_.isEmpty())
-                    status_->SetText(QStringLiteral("找到 %1 条").arg(hits_.size()) +
-                                     (more_->isEnabled() ? QStringLiteral("以上") : QString()));
+                    status_->SetText(FoundText());
                 emit Synchronised();
             });
     workerThread_.setObjectName(QStringLiteral("SearchWorker"));
@@ -104,7 +103,7 @@ CSearchPanel::CSearchPanel(QWidget* parent) : QWidget(parent) {
     // Counted from now, so the panel is busy until it has synchronised once; the work itself
     // waits for the first showing (see showEvent).
     ++synchronising_;
-    status_->SetText(QStringLiteral("正在更新搜索索引…"));
+    status_->SetText(tr("正在更新搜索索引…"));
 }
 
 void CSearchPanel::showEvent(QShowEvent* event) {
@@ -138,7 +137,7 @@ void CSearchPanel::Synchronise() {
     }
     ++synchronising_;
     if (hits_.isEmpty())
-        status_->SetText(QStringLiteral("正在更新搜索索引…"));
+        status_->SetText(tr("正在更新搜索索引…"));
     QMetaObject::invokeMethod(worker_, &SearchWorker::Synchronise, Qt::QueuedConnection);
 }
 
@@ -160,8 +159,7 @@ void CSearchPanel::RunSearch(int offset) {
         shown_ = request;
         results_->DeleteAllItems();
         more_->setEnabled(false);
-        status_->SetText(request.words.trimmed().isEmpty() ? QString()
-                                                           : QStringLiteral("请输入要搜索的词语"));
+        status_->SetText(request.words.trimmed().isEmpty() ? QString() : tr("请输入要搜索的词语"));
         emit ResultsShown();
         return;
     }
@@ -197,21 +195,26 @@ void CSearchPanel::ShowAnswer(quint64 serial, const SearchRequest& request,
     }
     more_->setEnabled(answer.ok && answer.hits.size() == request.limit);
     if (!answer.ok)
-        status_->SetText(QStringLiteral("搜索索引暂时无法读取"));
+        status_->SetText(tr("搜索索引暂时无法读取"));
     else if (answer.incomplete)
-        status_->SetText(QStringLiteral("正在重建搜索索引，结果可能不全…"));
+        status_->SetText(tr("正在重建搜索索引，结果可能不全…"));
     else if (hits_.isEmpty())
-        status_->SetText(QStringLiteral("没有找到"));
+        status_->SetText(tr("没有找到"));
     else
-        status_->SetText(QStringLiteral("找到 %1 条").arg(hits_.size()) +
-                         (more_->isEnabled() ? QStringLiteral("以上") : QString()));
+        status_->SetText(FoundText());
     emit ResultsShown();
+}
+
+QString CSearchPanel::FoundText() const {
+    const int count = static_cast<int>(hits_.size());
+    return more_->isEnabled() ? tr("找到 %n 条以上", nullptr, count)
+                              : tr("找到 %n 条", nullptr, count);
 }
 
 void CSearchPanel::ShowFollows(const QList<FollowRecord>& follows) {
     const int chosen = thread_->currentData().toInt();
     thread_->clear();
-    thread_->addItem(QStringLiteral("全部帖子"), 0);
+    thread_->addItem(tr("全部帖子"), 0);
     for (const FollowRecord& follow : follows)
         thread_->addItem(follow.webpageName, follow.focusPageNo);
     const int at = thread_->findData(chosen);

@@ -66,6 +66,8 @@ private:
     void RunSearch(int offset);
     void ShowAnswer(quint64 serial, const SearchRequest& request, const SearchAnswer& answer);
     void ShowFollows(const QList<FollowRecord>& follows);
+    // "找到 N 条", with "以上" while "更多" has more to show.
+    QString FoundText() const;
     void DrawExcerpt(QPainter& painter, const QRect& cell, const QModelIndex& index,
                      bool selected) const;
 

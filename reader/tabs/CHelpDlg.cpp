@@ -5,16 +5,17 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 CHelpDlg::CHelpDlg(QWidget* parent) : CBrowserPage(false, parent) {
-    info_ = new QLabel(
-        QStringLiteral("Quillmere 天涯长帖阅读器：关注帖子，自动下载新页，离线阅读。"), this);
+    info_ = new QLabel(tr("Quillmere 天涯长帖阅读器：关注帖子，自动下载新页，离线阅读。"), this);
     site_ = new QLabel(this);
-    site_->setText(QStringLiteral("官方网站：http://") + Hosts().makerSite);
+    site_->setText(tr("官方网站：http://") + Hosts().makerSite);
     site_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    version_ = new QLabel(QStringLiteral("当前版本：") + QString::fromLatin1(kVersion), this);
-    newest_ = new QLabel(QStringLiteral("最新版本："), this);
+    version_ = new QLabel(tr("当前版本：") + QString::fromLatin1(kVersion), this);
+    newest_ = new QLabel(tr("最新版本："), this);
     newest_->hide();
-    upgrade_ = new QPushButton(QStringLiteral("升级"), this);
+    upgrade_ = new QPushButton(tr("升级"), this);
     upgrade_->hide();
 }
 
@@ -29,9 +30,11 @@ QRect CHelpDlg::BrowserRect() const {
 
 void CHelpDlg::resizeEvent(QResizeEvent* event) {
     CBrowserPage::resizeEvent(event);
+    // The site's address takes what its text needs (at most half), the description the rest.
     const int half = std::max(0, (width() - 20) / 2);
-    info_->setGeometry(10, 10, half, 24);
-    site_->setGeometry(10 + half, 10, half, 24);
+    const int site = std::min(half, site_->fontMetrics().horizontalAdvance(site_->text()) + 8);
+    info_->setGeometry(10, 10, std::max(0, width() - 20 - site), 24);
+    site_->setGeometry(width() - 10 - site, 10, site, 24);
     version_->setGeometry(10, 38, 160, 24);
     newest_->setGeometry(180, 38, 160, 24);
     upgrade_->setGeometry(350, 36, 80, 28);

@@ -14,9 +14,7 @@ CTianyaFocusDlg::CTianyaFocusDlg(ServerLink* link, QWidget* parent)
     SetBackgroundBitmap(kPanelBitmap);
     list_ = new QTableWidget(0, ColumnCount, this);
     list_->setObjectName(QStringLiteral("FocusList"));
-    list_->setHorizontalHeaderLabels({QStringLiteral("板块"), QStringLiteral("标题"),
-                                      QStringLiteral("标题"), QStringLiteral("地址"),
-                                      QStringLiteral("地址")});
+    list_->setHorizontalHeaderLabels({tr("板块"), tr("标题"), tr("标题"), tr("地址"), tr("地址")});
     const int widths[ColumnCount] = {60, 400, 400, 0, 0};
     for (int c = 0; c < ColumnCount; ++c)
         list_->setColumnWidth(c, widths[c]);

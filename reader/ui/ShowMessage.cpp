@@ -2,6 +2,8 @@
 
 #include "reader/ui/CMsgBoxDlg.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The test seam; the user-interface thread's alone.
@@ -19,15 +21,18 @@ MessageFunction SetMessageSeam(MessageFunction value) {
 }
 
 int ShowMessage(int kind, QWidget* parent, const QString& text, const QString& caption) {
-    const QString shownCaption = caption.isEmpty() ? QStringLiteral("消息") : caption;
+    const QString shownCaption =
+        caption.isEmpty() ? QCoreApplication::translate("ShowMessage", "消息") : caption;
     if (seam())
         return seam()(kind, parent, text, shownCaption);
     CMsgBoxDlg box(parent);
     box.SetMessage(kind, text, shownCaption);
     if (kind == MessageNotice || kind == MessageOkCancel) {
-        box.SetOkCancelTexts(QStringLiteral("确定"), QStringLiteral("取消"));
+        box.SetOkCancelTexts(QCoreApplication::translate("ShowMessage", "确定"),
+                             QCoreApplication::translate("ShowMessage", "取消"));
     } else if (kind == MessageQuestion) {
-        box.SetYesNoTexts(QStringLiteral("是"), QStringLiteral("否"));
+        box.SetYesNoTexts(QCoreApplication::translate("ShowMessage", "是"),
+                          QCoreApplication::translate("ShowMessage", "否"));
     }
     return box.exec();
 }

@@ -29,9 +29,9 @@ CSetSomeBodyDlg::CSetSomeBodyDlg(int mode, const QString& dbFile, const QString&
     input_ = new QLineEdit(this);
     input_->setMaxLength(kMaxNameLength);
     input_->setMinimumHeight(26);
-    add_ = new CSkinButton(QStringLiteral("增加"), this);
-    auto* ok = new CSkinButton(QStringLiteral("确定"), this);
-    auto* cancel = new CSkinButton(QStringLiteral("取消"), this);
+    add_ = new CSkinButton(tr("增加"), this);
+    auto* ok = new CSkinButton(tr("确定"), this);
+    auto* cancel = new CSkinButton(tr("取消"), this);
     for (CSkinButton* button : {add_, ok, cancel}) {
         button->setAutoDefault(false);
         button->setFixedSize(72, 28);
@@ -70,11 +70,11 @@ void CSetSomeBodyDlg::AddFromInput() {
     case SomeBodyEditor::AddResult::Empty:
         return;
     case SomeBodyEditor::AddResult::AlreadyListed:
-        ShowMessage(MessageNotice, this, QStringLiteral("添加成功!"));
+        ShowMessage(MessageNotice, this, tr("添加成功!"));
         return;
     case SomeBodyEditor::AddResult::Added:
         FillList();
-        ShowMessage(MessageNotice, this, QStringLiteral("添加成功!"));
+        ShowMessage(MessageNotice, this, tr("添加成功!"));
         input_->setFocus();
         input_->clear();
         return;
@@ -91,7 +91,7 @@ void CSetSomeBodyDlg::DeleteSelected() {
 
 void CSetSomeBodyDlg::ShowListMenu(const QPoint& position) {
     QMenu menu(this);
-    QAction* remove = menu.addAction(QStringLiteral("删除选中项"));
+    QAction* remove = menu.addAction(tr("删除选中项"));
     if (menu.exec(list_->viewport()->mapToGlobal(position)) == remove)
         DeleteSelected();
 }
@@ -99,7 +99,7 @@ void CSetSomeBodyDlg::ShowListMenu(const QPoint& position) {
 void CSetSomeBodyDlg::accept() {
     switch (editor_.Accept(reloader_)) {
     case SomeBodyEditor::AcceptResult::NeedOneEntry:
-        ShowMessage(MessageNotice, this, QStringLiteral("请至少添加一个关注者"));
+        ShowMessage(MessageNotice, this, tr("请至少添加一个关注者"));
         return;
     case SomeBodyEditor::AcceptResult::Unchanged:
     case SomeBodyEditor::AcceptResult::Stored:

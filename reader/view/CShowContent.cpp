@@ -55,8 +55,17 @@ constexpr int kRightColumn = 220;
 constexpr qint64 kRefreshComeback = 30;
 
 const int kRadioIds[6] = {1005, 1006, 1007, 1008, 1011, 1009};
-const char* const kRadioCaptions[6] = {"只看楼主",   "高亮楼主",   "只看某些人",
-                                       "高亮某些人", "屏蔽某些人", "只看某些内容"};
+const char* const kRadioCaptions[6] = {QT_TRANSLATE_NOOP("CShowContent", "只看楼主"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "高亮楼主"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "只看某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "高亮某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "屏蔽某些人"),
+                                       QT_TRANSLATE_NOOP("CShowContent", "只看某些内容")};
+
+// At least `nominal`, wider when the button's caption needs it.
+int FittingWidth(const QPushButton* button, int nominal) {
+    return std::max(nominal, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+}
 
 } // namespace
 
@@ -102,28 +111,28 @@ void CShowContent::BuildControls() {
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    first_ = button(QStringLiteral("首页"));
-    previous_ = button(QStringLiteral("上一页"));
-    next_ = button(QStringLiteral("下一页"));
-    latest_ = button(QStringLiteral("最新页"));
-    refresh_ = button(QStringLiteral("立即刷新"));
-    goThread_ = button(QStringLiteral("前往原帖"));
-    close_ = button(QStringLiteral("关闭"));
-    reply_ = button(QStringLiteral("回复"));
+    first_ = button(CShowContent::tr("首页"));
+    previous_ = button(CShowContent::tr("上一页"));
+    next_ = button(CShowContent::tr("下一页"));
+    latest_ = button(CShowContent::tr("最新页"));
+    refresh_ = button(CShowContent::tr("立即刷新"));
+    goThread_ = button(CShowContent::tr("前往原帖"));
+    close_ = button(CShowContent::tr("关闭"));
+    reply_ = button(CShowContent::tr("回复"));
     toggle_ = button(QString());
-    toggle_->setToolTip(QStringLiteral("回复"));
+    toggle_->setToolTip(CShowContent::tr("回复"));
     toggle_->SetButtonBitmaps(CSkinButton::kToggleNormalBitmap, CSkinButton::kToggleHoverBitmap,
                               CSkinButton::kToggleHoverBitmap);
     previous_->setEnabled(false);
     next_->setEnabled(false);
     rangeLabel_ = new CTransparentStatic(QString(), this); // the first screen names its range
     rangeLabel_->setAlignment(Qt::AlignCenter);
-    loginLabel_ = new CTransparentStatic(QStringLiteral("登录状态"), this);
+    loginLabel_ = new CTransparentStatic(CShowContent::tr("登录状态"), this);
 
     view_ = new CShowCtl(this);
     view_->SetZoomPercent(
         ReadSettingInt(QString::fromLatin1(kComfortSection), QString::fromLatin1(kZoomKey), 100));
-    night_ = button(QStringLiteral("夜间"));
+    night_ = button(CShowContent::tr("夜间"));
     SetNightMode(ReadSettingInt(QString::fromLatin1(kComfortSection),
                                 QString::fromLatin1(kNightKey), 0) != 0);
     connect(night_, &QPushButton::clicked, this, [this] {
@@ -147,7 +156,7 @@ void CShowContent::BuildControls() {
     radios_->setExclusive(true);
     for (int mode = 0; mode < 6; ++mode) {
         auto* radio = new CSkinCRButton(CSkinCRButton::Kind::Radio,
-                                        QString::fromUtf8(kRadioCaptions[mode]), this);
+                                        CShowContent::tr(kRadioCaptions[mode]), this);
         radio->setFocusPolicy(Qt::NoFocus);
         radios_->addButton(radio, mode);
     }
@@ -254,7 +263,7 @@ void CShowContent::GotoPage(int page) {
 void CShowContent::SetNightMode(bool on) {
     view_->SetNightMode(on);
     night_->SetPressed(on);
-    night_->setToolTip(on ? QStringLiteral("换回日间颜色") : QStringLiteral("夜间阅读：深色背景"));
+    night_->setToolTip(on ? tr("换回日间颜色") : tr("夜间阅读：深色背景"));
 }
 
 void CShowContent::SetTitle(const QString& title) {
@@ -264,7 +273,7 @@ void CShowContent::SetTitle(const QString& title) {
 
 void CShowContent::SetUserName(const QString& name) {
     userName_ = name;
-    loginLabel_->setText(QStringLiteral("已登录账户：") + name);
+    loginLabel_->setText(tr("已登录账户：") + name);
 }
 
 QPushButton* CShowContent::Button(int id) const {
@@ -315,22 +324,34 @@ void CShowContent::LayoutControls() {
     const int columnX = w - kRightColumn;
     const int leftWidth = std::max(100, columnX - left - 8);
 
-    // Narrow buttons leave the range label room for four-digit pages at the smallest size.
+    // Narrow buttons leave the range label room for four-digit pages at the smallest size; a
+    // caption that needs more (longer words in some languages) widens its button.
     int x = left;
     for (QPushButton* b : {first_, previous_, next_, latest_}) {
-        b->setGeometry(x, top, 58, rowHeight);
-        x += 62;
+        const int width = FittingWidth(b, 58);
+        b->setGeometry(x, top, width, rowHeight);
+        x += width + 4;
     }
-    const int rightButtons = 2 * 84 + 54;
+    const int nightWidth = FittingWidth(night_, 50);
+    const int refreshWidth = FittingWidth(refresh_, 80);
+    const int goWidth = FittingWidth(goThread_, 80);
+    const int rightButtons = nightWidth + refreshWidth + goWidth + 12;
     rangeLabel_->setGeometry(x, top, std::max(60, left + leftWidth - x - rightButtons), rowHeight);
-    night_->setGeometry(left + leftWidth - rightButtons + 4, top, 50, rowHeight);
-    refresh_->setGeometry(left + leftWidth - 2 * 84 + 4, top, 80, rowHeight);
-    goThread_->setGeometry(left + leftWidth - 84 + 4, top, 80, rowHeight);
+    const int rightEdge = left + leftWidth;
+    goThread_->setGeometry(rightEdge - goWidth, top, goWidth, rowHeight);
+    refresh_->setGeometry(rightEdge - goWidth - 4 - refreshWidth, top, refreshWidth, rowHeight);
+    night_->setGeometry(rightEdge - rightButtons + 4, top, nightWidth, rowHeight);
 
+    // Two columns of filter modes when every caption fits half the column, else one.
+    int radioWidth = 0;
     for (int mode = 0; mode < 6; ++mode)
-        radios_->button(mode)->setGeometry(columnX + 4 + (mode % 2) * 106, top + (mode / 2) * 26,
-                                           104, 24);
-    const int stripY = top + 3 * 26 + 10;
+        radioWidth = std::max(radioWidth, radios_->button(mode)->sizeHint().width());
+    const int columns = radioWidth <= 104 ? 2 : 1;
+    for (int mode = 0; mode < 6; ++mode)
+        radios_->button(mode)->setGeometry(columnX + 4 + (mode % columns) * 106,
+                                           top + (mode / columns) * 26,
+                                           columns == 2 ? 104 : kRightColumn - 8, 24);
+    const int stripY = top + (6 / columns) * 26 + 10;
     strip_->move(columnX + (kRightColumn - strip_->width()) / 2, stripY);
     const int sideY = stripY + strip_->height() + 10;
     if (side_)
@@ -349,8 +370,10 @@ void CShowContent::LayoutControls() {
     editor_->setGeometry(left, editorTop, leftWidth, editorHeight);
     display_->setGeometry(left, editorTop, leftWidth, editorHeight);
     loginLabel_->setGeometry(left, h - 36, leftWidth - 180, 28);
-    close_->setGeometry(left + leftWidth - 172, h - 36, 80, 28);
-    reply_->setGeometry(left + leftWidth - 84, h - 36, 80, 28);
+    const int replyWidth = FittingWidth(reply_, 80);
+    const int closeWidth = FittingWidth(close_, 80);
+    reply_->setGeometry(left + leftWidth - 4 - replyWidth, h - 36, replyWidth, 28);
+    close_->setGeometry(left + leftWidth - 12 - replyWidth - closeWidth, h - 36, closeWidth, 28);
     for (QWidget* widget : {static_cast<QWidget*>(loginLabel_), static_cast<QWidget*>(close_),
                             static_cast<QWidget*>(reply_)})
         widget->setVisible(panel);
@@ -365,7 +388,7 @@ void CShowContent::LayoutControls() {
 // --- screens ---
 
 void CShowContent::SetRange(int startPage, int endPage) {
-    rangeLabel_->setText(QStringLiteral("阅读范围：第%1页-第%2页").arg(startPage).arg(endPage));
+    rangeLabel_->setText(tr("阅读范围：第%1页-第%2页").arg(startPage).arg(endPage));
     firstPage_ = startPage;
     lastPage_ = endPage;
 }
@@ -379,15 +402,14 @@ void CShowContent::CheckThreadFile() {
     if (damageNoticeShown_ || setup_.dbFile.isEmpty() || !IsThreadFileDamaged(setup_.dbFile))
         return;
     damageNoticeShown_ = true;
-    const int answer =
-        ShowMessage(MessageQuestion, this,
-                    QStringLiteral("这个帖子保存在本机的文件已损坏，部分或全部内容无法读取。\n\n"
-                                   "是否重新下载这个帖子？损坏的文件会改名保留。"));
+    const int answer = ShowMessage(MessageQuestion, this,
+                                   tr("这个帖子保存在本机的文件已损坏，部分或全部内容无法读取。\n\n"
+                                      "是否重新下载这个帖子？损坏的文件会改名保留。"));
     if (answer != ResultYes)
         return;
     if (!ReplaceDamagedThreadFile(setup_.dbFile)) {
         ShowMessage(MessageNotice, this,
-                    QStringLiteral("无法替换损坏的帖子文件，请稍后重新打开这个帖子再试。"));
+                    tr("无法替换损坏的帖子文件，请稍后重新打开这个帖子再试。"));
         return;
     }
     // Every page again, before anything else; the screen fills as the pages are stored.
@@ -676,7 +698,7 @@ void CShowContent::OnRefreshAnswer() {
 void CShowContent::GoToThread() {
     FollowRecord follow;
     if (!ReadFollowedThread(setup_.focusPageNo, follow)) {
-        ShowMessage(MessageNotice, this, QStringLiteral("获取原始网页地址失败！"));
+        ShowMessage(MessageNotice, this, tr("获取原始网页地址失败！"));
         return;
     }
     link_->OpenAddress(follow.webpageUrl);
@@ -696,7 +718,7 @@ void CShowContent::ToggleReplyPanel() {
 void CShowContent::Reply() {
     const QString text = editor_->toPlainText();
     if (text.isEmpty()) {
-        ShowMessage(MessageNotice, this, QStringLiteral("请在编辑框输入回复内容！"));
+        ShowMessage(MessageNotice, this, tr("请在编辑框输入回复内容！"));
         return;
     }
     if (!link_->IsLoggedIn()) {
@@ -811,14 +833,14 @@ void CShowContent::ShowContextMenu(const QPoint& globalPosition) {
         return;
     QMenu menu(this);
     const std::pair<int, const char*> items[] = {
-        {CmdCopy, "复制"},
-        {CmdOnlySelectedContent, "只看选择内容"},
-        {CmdOnlyThisPerson, "只看此人"},
-        {CmdAddToChosen, "添加到只看某些人"},
-        {CmdAddToBlocked, "添加到屏蔽某些人"},
+        {CmdCopy, QT_TR_NOOP("复制")},
+        {CmdOnlySelectedContent, QT_TR_NOOP("只看选择内容")},
+        {CmdOnlyThisPerson, QT_TR_NOOP("只看此人")},
+        {CmdAddToChosen, QT_TR_NOOP("添加到只看某些人")},
+        {CmdAddToBlocked, QT_TR_NOOP("添加到屏蔽某些人")},
     };
     for (const auto& [command, caption] : items)
-        menu.addAction(QString::fromUtf8(caption))->setData(command);
+        menu.addAction(tr(caption))->setData(command);
     if (QAction* chosen = menu.exec(globalPosition))
         RunMenuCommand(chosen->data().toInt());
 }
@@ -829,7 +851,7 @@ void CShowContent::RunMenuCommand(int command) {
     switch (command) {
     case CmdCopy:
         if (selected.isEmpty()) {
-            ShowMessage(MessageNotice, this, QStringLiteral("未选择任何文字！"));
+            ShowMessage(MessageNotice, this, tr("未选择任何文字！"));
         } else {
             QGuiApplication::clipboard()->clear();
             QGuiApplication::clipboard()->setText(selected);

@@ -4,6 +4,7 @@
 #include "reader/reading/PostHtml.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>

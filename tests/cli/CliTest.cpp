@@ -317,6 +317,32 @@ TEST_F(CliTest, ListShowsEveryFollowAsTheStoreHasIt) {
     EXPECT_EQ(cli.readAllStandardOutput(), text.out);
 }
 
+// In English the table's words change; what --json gives scripts does not.
+TEST_F(CliTest, EnglishChangesTheTablesWordsButNotTheJson) {
+    const auto run = [&](const char* language, const QStringList& arguments) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMERE_LANGUAGE"), QString::fromLatin1(language));
+        cli.setProcessEnvironment(environment);
+        cli.start(BinaryPath(QStringLiteral("quillmere-cli")), Home() + arguments);
+        EXPECT_TRUE(cli.waitForFinished(30000));
+        return cli.readAllStandardOutput();
+    };
+    const QStringList json{QStringLiteral("--json"), QStringLiteral("list")};
+    const QByteArray chineseJson = run("zh", json);
+    ASSERT_FALSE(chineseJson.isEmpty());
+    EXPECT_EQ(run("en", json), chineseJson);
+    const QStringList lines = QString::fromUtf8(run("en", {QStringLiteral("list")}))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 6) << line.toStdString();
+        EXPECT_EQ(fields[4], QStringLiteral("for now"));
+        EXPECT_TRUE(fields[5].endsWith(QStringLiteral(" unread"))) << line.toStdString();
+    }
+}
+
 TEST_F(CliTest, ReadInEveryModeShowsTheReadingModelsScreensAndChangesNothing) {
     const QMap<QString, QByteArray> before = Snapshot(filled->Path());
     struct Start {

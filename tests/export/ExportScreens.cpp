@@ -4,6 +4,7 @@
 #include "reader/follow/ExportMenuCommands.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tools/updater/CUpdateSoftDlg.h"
+#include "translations/UiTranslator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,8 @@ void Save(QWidget* widget, const QString& folder, const char* name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // QUILLMERE_LANGUAGE=en takes the pictures in English.
+    const UiTranslator translator(ProgramUiLanguage(QString()));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
     ExportHome home;

@@ -166,6 +166,9 @@ TEST_P(InstallTest, EveryFileLandsInItsUsualPlace) {
               ReadAll(source + QStringLiteral("/tools/updater/UpdateSoft.ini")));
     EXPECT_TRUE(ReadAll(Installed(QStringLiteral("share/quillmere/ForumData.db")))
                     .startsWith("SQLite format 3"));
+    // A compiled catalogue begins with Qt's magic number.
+    EXPECT_TRUE(ReadAll(Installed(QStringLiteral("share/quillmere/translations/quillmere_en.qm")))
+                    .startsWith(QByteArray::fromHex("3cb86418caef9c95cd211cbf60a1bddd")));
 
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         QImageReader icon(
@@ -244,8 +247,15 @@ TEST_P(InstallTest, TheInstalledReaderStartsTheInstalledServerAndUsesTheInstalle
         file.write("<!-- installed copy -->\n");
     }
 
+    // English as the home's settings ask, so the reader reads its installed catalogue.
+    {
+        QFile settings(home_.File(QStringLiteral("Quillmere.ini")));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("\n[General]\nLanguage=en\n");
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QUILLMERE_SERVER", "QUILLMERE_BIN_DIR", "QUILLMERE_HOME"})
+    for (const char* name :
+         {"QUILLMERE_SERVER", "QUILLMERE_BIN_DIR", "QUILLMERE_HOME", "QUILLMERE_LANGUAGE"})
         environment.remove(QString::fromUtf8(name));
     QProcess reader;
     reader.setProcessEnvironment(environment);
@@ -266,6 +276,13 @@ TEST_P(InstallTest, TheInstalledReaderStartsTheInstalledServerAndUsesTheInstalle
     EXPECT_EQ(ReadAll(home_.File(QStringLiteral("UpdateSoft"))),
               ReadAll(Installed(QStringLiteral("libexec/quillmere/UpdateSoft"))));
     EXPECT_TRUE(QFile::exists(home_.File(QStringLiteral("UpdateSoft.ini"))));
+    // The catalogue is mapped from the install, not the copy built into the program.
+    EXPECT_TRUE(ReadAll(QStringLiteral("/proc/%1/maps").arg(reader.processId()))
+                    .contains(QFile::encodeName(
+                        QFileInfo(Installed(QStringLiteral("share/quillmere/translations/"
+                                                           "quillmere_en.qm")))
+                            .canonicalFilePath())))
+        << "the installed reader did not read its installed English catalogue";
 
     // Closing the reader ends the server too.
     reader.terminate();

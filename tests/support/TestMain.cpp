@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // The tests compare the source (Chinese) texts; the programs they start inherit the choice.
+    if (qEnvironmentVariableIsEmpty("QUILLMERE_LANGUAGE"))
+        qputenv("QUILLMERE_LANGUAGE", "zh");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RunTests();

@@ -2,6 +2,8 @@
 
 #include "reader/model/ReadingTypes.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Screens or pages beyond any thread's size; keeps a typo from running for hours.
@@ -25,7 +27,8 @@ public:
     // The value of option `name`; false when it is missing.
     bool TakeValue(const QString& name, QString& value, QString& error) {
         if (AtEnd()) {
-            error = QStringLiteral("option %1 needs a value").arg(name);
+            error =
+                QCoreApplication::translate("quillmere-cli", "option %1 needs a value").arg(name);
             return false;
         }
         value = Take();
@@ -36,7 +39,8 @@ public:
         if (!TakeValue(name, text, error))
             return false;
         if (!ParseNumber(text, low, high, value)) {
-            error = QStringLiteral("option %1 needs a number from %2 to %3, not \"%4\"")
+            error = QCoreApplication::translate(
+                        "quillmere-cli", "option %1 needs a number from %2 to %3, not \"%4\"")
                         .arg(name)
                         .arg(low)
                         .arg(high)
@@ -53,7 +57,8 @@ private:
 
 bool ParseFollow(const QString& text, int& follow, QString& error) {
     if (!ParseNumber(text, 1, std::numeric_limits<int>::max(), follow)) {
-        error = QStringLiteral("not a follow number: \"%1\"").arg(text);
+        error =
+            QCoreApplication::translate("quillmere-cli", "not a follow number: \"%1\"").arg(text);
         return false;
     }
     return true;
@@ -84,20 +89,23 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
             parsed.json = true;
         } else if (a == QLatin1String("--home")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                error = QStringLiteral("option --home needs a folder");
+                error =
+                    QCoreApplication::translate("quillmere-cli", "option --home needs a folder");
                 return false;
             }
             parsed.home = arguments[++i];
         } else if (a.startsWith(QLatin1String("--home="))) {
             parsed.home = a.mid(7);
             if (parsed.home.isEmpty()) {
-                error = QStringLiteral("option --home needs a folder");
+                error =
+                    QCoreApplication::translate("quillmere-cli", "option --home needs a folder");
                 return false;
             }
         } else if (a == QLatin1String("--wait")) {
             if (i + 1 >= arguments.size() ||
                 !ParseNumber(arguments[i + 1], 0, 3600, parsed.lockWaitSeconds)) {
-                error = QStringLiteral("option --wait needs a number of seconds from 0 to 3600");
+                error = QCoreApplication::translate(
+                    "quillmere-cli", "option --wait needs a number of seconds from 0 to 3600");
                 return false;
             }
             ++i;
@@ -109,7 +117,8 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
         }
     }
     if (rest.isEmpty()) {
-        error = QStringLiteral("no command given (list, unread, read, search or export)");
+        error = QCoreApplication::translate(
+            "quillmere-cli", "no command given (list, unread, read, search or export)");
         return false;
     }
     ArgumentReader in(rest);
@@ -121,7 +130,8 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
     bool outGiven = false;
     auto chooseFirst = [&](int op, const QString& name) {
         if (firstChosen) {
-            error = QStringLiteral("only one of --first, --latest and --page may be given");
+            error = QCoreApplication::translate(
+                "quillmere-cli", "only one of --first, --latest and --page may be given");
             return false;
         }
         firstChosen = true;
@@ -145,7 +155,8 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
         } else if (command == QLatin1String("read") &&
                    (a == QLatin1String("--next") || a == QLatin1String("--previous"))) {
             if (furtherChosen) {
-                error = QStringLiteral("only one of --next and --previous may be given");
+                error = QCoreApplication::translate(
+                    "quillmere-cli", "only one of --next and --previous may be given");
                 return false;
             }
             furtherChosen = true;
@@ -157,7 +168,8 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
         } else if (command == QLatin1String("search") && a == QLatin1String("--author")) {
             ok = in.TakeValue(a, parsed.author, error);
             if (ok && parsed.author.isEmpty()) {
-                error = QStringLiteral("option --author needs a name");
+                error =
+                    QCoreApplication::translate("quillmere-cli", "option --author needs a name");
                 return false;
             }
         } else if (command == QLatin1String("export") && a == QLatin1String("--first")) {
@@ -170,7 +182,8 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
             ok = in.TakeValue(a, parsed.out, error);
             outGiven = true;
         } else {
-            error = QStringLiteral("unknown option %1 for %2").arg(a, command);
+            error = QCoreApplication::translate("quillmere-cli", "unknown option %1 for %2")
+                        .arg(a, command);
             return false;
         }
         if (!ok)
@@ -186,7 +199,7 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
     }
     if (command == QLatin1String("read")) {
         if (positional.size() != 1) {
-            error = QStringLiteral("read needs one follow number");
+            error = QCoreApplication::translate("quillmere-cli", "read needs one follow number");
             return false;
         }
         return ParseFollow(positional.first(), parsed.follow, error);
@@ -194,38 +207,42 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments& parsed, QStri
     if (command == QLatin1String("search")) {
         parsed.words = positional.join(QLatin1Char(' ')).trimmed();
         if (parsed.words.isEmpty()) {
-            error = QStringLiteral("search needs words to find");
+            error = QCoreApplication::translate("quillmere-cli", "search needs words to find");
             return false;
         }
         return true;
     }
     if (command == QLatin1String("export")) {
         if (positional.size() != 2) {
-            error = QStringLiteral("export needs a kind (txt, html, epub, pictures) and a follow "
-                                   "number");
+            error = QCoreApplication::translate(
+                "quillmere-cli", "export needs a kind (txt, html, epub, pictures) and a follow "
+                                 "number");
             return false;
         }
         parsed.exportKind = positional[0];
         if (!QStringList{QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("epub"),
                          QStringLiteral("pictures")}
                  .contains(parsed.exportKind)) {
-            error = QStringLiteral("unknown export kind \"%1\" (txt, html, epub, pictures)")
+            error = QCoreApplication::translate(
+                        "quillmere-cli", "unknown export kind \"%1\" (txt, html, epub, pictures)")
                         .arg(parsed.exportKind);
             return false;
         }
         if (!ParseFollow(positional[1], parsed.follow, error))
             return false;
         if (!outGiven || parsed.out.isEmpty()) {
-            error = QStringLiteral("export needs --out DIR");
+            error = QCoreApplication::translate("quillmere-cli", "export needs --out DIR");
             return false;
         }
         if (parsed.firstPage > parsed.lastPage) {
-            error = QStringLiteral("the first page comes after the last");
+            error =
+                QCoreApplication::translate("quillmere-cli", "the first page comes after the last");
             return false;
         }
         return true;
     }
-    error = QStringLiteral("unknown command \"%1\" (list, unread, read, search or export)")
+    error = QCoreApplication::translate(
+                "quillmere-cli", "unknown command \"%1\" (list, unread, read, search or export)")
                 .arg(command);
     return false;
 }

@@ -14,6 +14,7 @@
 #include "store/ThreadDatabase.h"
 #include "tools/cli/TerminalText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,8 +25,17 @@
 
 namespace {
 
+// The state as the reader's list names it; --json keeps the source text, whatever the language,
+// for the scripts that read it.
+const char* const kTemporaryState = QT_TRANSLATE_NOOP("quillmere-cli", "临时阅读");
+const char* const kPermanentState = QT_TRANSLATE_NOOP("quillmere-cli", "永久阅读");
+
+const char* StateSource(const FollowRecord& follow) {
+    return follow.deleteFocus != 0 ? kTemporaryState : kPermanentState;
+}
+
 QString StateText(const FollowRecord& follow) {
-    return follow.deleteFocus != 0 ? QStringLiteral("临时阅读") : QStringLiteral("永久阅读");
+    return QCoreApplication::translate("quillmere-cli", StateSource(follow));
 }
 
 void WriteJson(QTextStream& out, const QJsonValue& value) {
@@ -47,8 +57,9 @@ bool UseHome(const CliArguments& arguments, QString& error) {
     const QFileInfo folder(home);
     const QFileInfo catalogue(QDir(home).filePath(kCatalogueName));
     if (!folder.isDir() || !catalogue.isFile() || !catalogue.isReadable()) {
-        error = QStringLiteral("cannot read the home %1 (no %2 there)")
-                    .arg(TerminalField(home), kCatalogueName);
+        error =
+            QCoreApplication::translate("quillmere-cli", "cannot read the home %1 (no %2 there)")
+                .arg(TerminalField(home), kCatalogueName);
         return false;
     }
     SetProgramDirectory(home);
@@ -70,8 +81,10 @@ QString ThreadFilePath(const FollowRecord& follow) {
 }
 
 int CatalogueLocked(const CliArguments& arguments, QString& error) {
-    error = QStringLiteral("the catalogue of the home is locked by another program (waited %1 s)")
-                .arg(arguments.lockWaitSeconds);
+    error =
+        QCoreApplication::translate(
+            "quillmere-cli", "the catalogue of the home is locked by another program (waited %1 s)")
+            .arg(arguments.lockWaitSeconds);
     return CliNotWrittenOrLocked;
 }
 
@@ -79,17 +92,20 @@ int CatalogueLocked(const CliArguments& arguments, QString& error) {
 int CatalogueFailure(const CliArguments& arguments, QString& error) {
     if (StaysLocked(kCatalogueName, 0))
         return CatalogueLocked(arguments, error);
-    error = QStringLiteral("cannot read the catalogue of the home (%1 is damaged)")
+    error = QCoreApplication::translate("quillmere-cli",
+                                        "cannot read the catalogue of the home (%1 is damaged)")
                 .arg(TerminalField(DatabasePath(kCatalogueName)));
     return CliFailed;
 }
 
 int ThreadLocked(const CliArguments& arguments, const FollowRecord& follow, QString& error) {
-    error = QStringLiteral("the thread file of follow %1 is locked by another program (waited %2 "
-                           "s): %3")
-                .arg(follow.focusPageNo)
-                .arg(arguments.lockWaitSeconds)
-                .arg(ThreadFilePath(follow));
+    error =
+        QCoreApplication::translate(
+            "quillmere-cli", "the thread file of follow %1 is locked by another program (waited %2 "
+                             "s): %3")
+            .arg(follow.focusPageNo)
+            .arg(arguments.lockWaitSeconds)
+            .arg(ThreadFilePath(follow));
     return CliNotWrittenOrLocked;
 }
 
@@ -97,9 +113,11 @@ int ThreadLocked(const CliArguments& arguments, const FollowRecord& follow, QStr
 int ThreadFailure(const CliArguments& arguments, const FollowRecord& follow, QString& error) {
     if (StaysLocked(follow.dbFileName, 0))
         return ThreadLocked(arguments, follow, error);
-    error = QStringLiteral("cannot read the thread file of follow %1 (missing or damaged): %2")
-                .arg(follow.focusPageNo)
-                .arg(ThreadFilePath(follow));
+    error =
+        QCoreApplication::translate(
+            "quillmere-cli", "cannot read the thread file of follow %1 (missing or damaged): %2")
+            .arg(follow.focusPageNo)
+            .arg(ThreadFilePath(follow));
     return CliFailed;
 }
 
@@ -121,7 +139,8 @@ int ReadFollow(const CliArguments& arguments, int number, FollowRecord& follow, 
     QList<FollowRecord> follows;
     if (!ListFollowedThreads(follows))
         return CatalogueFailure(arguments, error);
-    error = QStringLiteral("no follow number %1 in this home").arg(number);
+    error = QCoreApplication::translate("quillmere-cli", "no follow number %1 in this home")
+                .arg(number);
     return CliFailed;
 }
 
@@ -146,19 +165,21 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
         UnreadPosts unread;
         CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread);
         if (arguments.json) {
-            rows.append(QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
-                                    {QStringLiteral("title"), follow.webpageName},
-                                    {QStringLiteral("starter"), follow.webpageAuthor},
-                                    {QStringLiteral("address"), follow.webpageUrl},
-                                    {QStringLiteral("storedPages"), pages.size()},
-                                    {QStringLiteral("highestPage"), highest},
-                                    {QStringLiteral("pageCount"), follow.pageCount},
-                                    {QStringLiteral("state"), StateText(follow)},
-                                    {QStringLiteral("unread"), unread.count}});
+            rows.append(
+                QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
+                            {QStringLiteral("title"), follow.webpageName},
+                            {QStringLiteral("starter"), follow.webpageAuthor},
+                            {QStringLiteral("address"), follow.webpageUrl},
+                            {QStringLiteral("storedPages"), pages.size()},
+                            {QStringLiteral("highestPage"), highest},
+                            {QStringLiteral("pageCount"), follow.pageCount},
+                            {QStringLiteral("state"), QString::fromUtf8(StateSource(follow))},
+                            {QStringLiteral("unread"), unread.count}});
         } else {
             out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
                 << TerminalField(follow.webpageAuthor) << '\t' << pages.size() << '/' << highest
-                << '\t' << StateText(follow) << '\t' << QStringLiteral("未读%1").arg(unread.count)
+                << '\t' << StateText(follow) << '\t'
+                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
                 << '\n';
         }
     }
@@ -167,7 +188,7 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
     if (failed != CliDone)
         return failed;
     if (follows.isEmpty()) {
-        error = QStringLiteral("no followed threads in this home");
+        error = QCoreApplication::translate("quillmere-cli", "no followed threads in this home");
         return CliNothingFound;
     }
     return CliDone;
@@ -205,10 +226,11 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
                                     {QStringLiteral("firstTime"), unread.first.time}});
         } else {
             out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
-                << QStringLiteral("未读%1").arg(unread.count) << '\t'
-                << QStringLiteral("第%1页").arg(unread.first.pageNo) << '\t'
-                << TerminalField(unread.first.author) << '\t' << TerminalField(unread.first.time)
-                << '\n';
+                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
+                << '\t'
+                << QCoreApplication::translate("quillmere-cli", "第%1页").arg(unread.first.pageNo)
+                << '\t' << TerminalField(unread.first.author) << '\t'
+                << TerminalField(unread.first.time) << '\n';
         }
     }
     if (arguments.json)
@@ -216,7 +238,7 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
     if (failed != CliDone)
         return failed;
     if (found == 0) {
-        error = QStringLiteral("nothing unread in this home");
+        error = QCoreApplication::translate("quillmere-cli", "nothing unread in this home");
         return CliNothingFound;
     }
     return CliDone;
@@ -308,7 +330,9 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
                 out << ',';
             out << '\n' << QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
         } else {
-            out << QStringLiteral("==== 第%1屏（%2）  起始页 %3  结束页 %4  上一屏 %5  下一屏 %6\n")
+            out << QCoreApplication::translate(
+                       "quillmere-cli",
+                       "==== 第%1屏（%2）  起始页 %3  结束页 %4  上一屏 %5  下一屏 %6\n")
                        .arg(screenNo)
                        .arg(OperationName(operation))
                        .arg(screen.startPage)
@@ -316,11 +340,13 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
                        .arg(screen.previousPage)
                        .arg(screen.nextPage);
             for (const ReadingPost& post : screen.posts) {
-                out << QStringLiteral("第%1页  作者：%2  发表日期：%3")
+                out << QCoreApplication::translate("quillmere-cli",
+                                                   "第%1页  作者：%2  发表日期：%3")
                            .arg(post.pageNo)
                            .arg(TerminalField(post.author), TerminalField(post.time));
                 if (!post.colour.isEmpty())
-                    out << QStringLiteral("  颜色：") << TerminalField(post.colour);
+                    out << QCoreApplication::translate("quillmere-cli", "  颜色：")
+                        << TerminalField(post.colour);
                 out << '\n' << TerminalBlock(post.content) << "\n\n";
             }
         }
@@ -332,7 +358,8 @@ int Read(const CliArguments& arguments, QTextStream& out, QString& error) {
     if (arguments.json)
         out << "\n]}\n";
     if (shownPosts == 0) {
-        error = QStringLiteral("no posts to show in follow %1").arg(arguments.follow);
+        error = QCoreApplication::translate("quillmere-cli", "no posts to show in follow %1")
+                    .arg(arguments.follow);
         return CliNothingFound;
     }
     return CliDone;
@@ -351,13 +378,16 @@ int ExportFailure(const CliArguments& arguments, const FollowRecord& follow,
         return authors.contains(post.author);
     });
     if (!anyKept) {
-        error =
-            QStringLiteral("no posts in that range and choice in follow %1").arg(arguments.follow);
+        error = QCoreApplication::translate("quillmere-cli",
+                                            "no posts in that range and choice in follow %1")
+                    .arg(arguments.follow);
         return CliNothingFound;
     }
-    error = QStringLiteral("cannot write %1 (the disk may be full or the folder not writable); "
-                           "nothing was written")
-                .arg(TerminalField(path));
+    error =
+        QCoreApplication::translate(
+            "quillmere-cli", "cannot write %1 (the disk may be full or the folder not writable); "
+                             "nothing was written")
+            .arg(TerminalField(path));
     return CliNotWrittenOrLocked;
 }
 
@@ -367,7 +397,8 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
         return code;
     const QString folder = QDir(arguments.out).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        error = QStringLiteral("no such folder: %1").arg(TerminalField(folder));
+        error = QCoreApplication::translate("quillmere-cli", "no such folder: %1")
+                    .arg(TerminalField(folder));
         return CliFailed;
     }
     if (StaysLocked(follow.dbFileName, arguments.lockWaitSeconds))
@@ -378,14 +409,18 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
             QList<PictureState> pictures;
             if (StaysLocked(follow.dbFileName, 0) || !ListImageStates(follow.dbFileName, pictures))
                 return ThreadFailure(arguments, follow, error);
-            error = QStringLiteral("cannot write the pictures into %1 (the disk may be full or the "
-                                   "folder not writable); none were kept")
+            error = QCoreApplication::translate(
+                        "quillmere-cli",
+                        "cannot write the pictures into %1 (the disk may be full or the "
+                        "folder not writable); none were kept")
                         .arg(TerminalField(folder));
             return CliNotWrittenOrLocked;
         }
         out << n << " pictures\t" << TerminalField(folder) << '\n';
         if (n == 0) {
-            error = QStringLiteral("no downloaded pictures in follow %1").arg(arguments.follow);
+            error =
+                QCoreApplication::translate("quillmere-cli", "no downloaded pictures in follow %1")
+                    .arg(arguments.follow);
             return CliNothingFound;
         }
         return CliDone;
@@ -405,8 +440,8 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
     const QString path = JoinPath(folder, fileName);
     // A folder or a link under the name is never replaced; say so rather than "nothing".
     if (const QString refused = RefusedTarget(path); !refused.isEmpty()) {
-        error =
-            QStringLiteral("cannot write %1: %2").arg(TerminalField(path), TerminalField(refused));
+        error = QCoreApplication::translate("quillmere-cli", "cannot write %1: %2")
+                    .arg(TerminalField(path), TerminalField(refused));
         return CliNotWrittenOrLocked;
     }
     const int n = epub ? ExportEpub(authors, follow.focusPageNo, arguments.firstPage,
@@ -417,8 +452,9 @@ int Export(const CliArguments& arguments, QTextStream& out, QString& error) {
         const int code = ExportFailure(arguments, follow, authors, path, error);
         // A text file with no post in it is still written (as the reader's menu does).
         if (code == CliNothingFound && !epub && QFileInfo::exists(path))
-            error =
-                QStringLiteral("no posts in that range and choice: %1").arg(TerminalField(path));
+            error = QCoreApplication::translate("quillmere-cli",
+                                                "no posts in that range and choice: %1")
+                        .arg(TerminalField(path));
         return code;
     }
     out << n << " posts\t" << TerminalField(path) << '\n';
@@ -446,7 +482,8 @@ QString MarkedExcerpt(const SearchHit& hit) {
 
 int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
     if (SearchWords(arguments.words).isEmpty()) {
-        error = QStringLiteral("nothing to search for in \"%1\"").arg(arguments.words);
+        error = QCoreApplication::translate("quillmere-cli", "nothing to search for in \"%1\"")
+                    .arg(arguments.words);
         return CliFailed;
     }
     if (arguments.thread != 0) {
@@ -456,8 +493,9 @@ int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
             return code;
     }
     if (StaysLocked(kSearchIndexName, arguments.lockWaitSeconds)) {
-        error = QStringLiteral("the search index of the home is locked by another program "
-                               "(waited %1 s)")
+        error = QCoreApplication::translate(
+                    "quillmere-cli", "the search index of the home is locked by another program "
+                                     "(waited %1 s)")
                     .arg(arguments.lockWaitSeconds);
         return CliNotWrittenOrLocked;
     }
@@ -476,10 +514,12 @@ int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
         const SearchAnswer answer = SearchPosts(request);
         if (!answer.ok) {
             if (StaysLocked(kSearchIndexName, 0)) {
-                error = QStringLiteral("the search index of the home is locked by another program");
+                error = QCoreApplication::translate(
+                    "quillmere-cli", "the search index of the home is locked by another program");
                 return CliNotWrittenOrLocked;
             }
-            error = QStringLiteral("cannot read the search index of the home");
+            error = QCoreApplication::translate("quillmere-cli",
+                                                "cannot read the search index of the home");
             return CliFailed;
         }
         // A damage found by the search itself made the index anew, empty: fill it again and
@@ -510,15 +550,16 @@ int Search(const CliArguments& arguments, QTextStream& out, QString& error) {
                                     {QStringLiteral("marks"), marks}});
         } else {
             out << hit.focusPageNo << '\t' << TerminalField(hit.threadTitle) << '\t'
-                << QStringLiteral("第%1页").arg(hit.pageNo) << '\t' << TerminalField(hit.author)
-                << '\t' << TerminalField(hit.time) << '\t' << TerminalField(MarkedExcerpt(hit))
-                << '\n';
+                << QCoreApplication::translate("quillmere-cli", "第%1页").arg(hit.pageNo) << '\t'
+                << TerminalField(hit.author) << '\t' << TerminalField(hit.time) << '\t'
+                << TerminalField(MarkedExcerpt(hit)) << '\n';
         }
     }
     if (arguments.json)
         WriteJson(out, rows);
     if (hits.isEmpty()) {
-        error = QStringLiteral("no posts found for \"%1\"").arg(arguments.words);
+        error = QCoreApplication::translate("quillmere-cli", "no posts found for \"%1\"")
+                    .arg(arguments.words);
         return CliNothingFound;
     }
     return CliDone;
@@ -545,6 +586,7 @@ int RunCliCommand(const CliArguments& arguments, QTextStream& out, QString& erro
         return Export(arguments, out, error);
     if (arguments.command == QLatin1String("search"))
         return Search(arguments, out, error);
-    error = QStringLiteral("unknown command \"%1\"").arg(arguments.command);
+    error = QCoreApplication::translate("quillmere-cli", "unknown command \"%1\"")
+                .arg(arguments.command);
     return CliFailed;
 }

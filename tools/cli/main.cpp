@@ -1,7 +1,9 @@
 // quillmere-cli: the followed threads of a home for scripts and terminals (see CliArguments.h).
+#include "common/ProgramDirectory.h"
 #include "tools/cli/CliArguments.h"
 #include "tools/cli/CliCommands.h"
 #include "tools/cli/TerminalText.h"
+#include "translations/UiTranslator.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     // A file size limit makes an export fail instead of ending the tool without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
+    const UiTranslator translator(
+        ProgramUiLanguage(HomeFromArguments(argc, argv) + QStringLiteral("/Quillmere.ini")));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 

@@ -20,6 +20,7 @@
 #include "reader/notices/UpdateNotices.h"
 #include "reader/search/CSearchPanel.h"
 #include "reader/session/ServerLink.h"
+#include "reader/session/ServerMessages.h"
 #include "reader/tabs/CTianyaFocusDlg.h"
 #include "reader/ui/CBrowserPage.h"
 #include "reader/ui/CExplorer1.h"
@@ -34,6 +35,7 @@
 #include "store/CatalogueFile.h"
 #include "store/ThreadDatabase.h"
 #include "tests/support/Wait.h"
+#include "translations/UiTranslator.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     if (at < 0 || at + 1 >= args.size())
         return 2;
     const QString out = args[at + 1] + QStringLiteral("/reader-");
+    const UiTranslator translator(ProgramUiLanguage(SettingsFilePath()));
     InitSkin(QString());
     ReaderLook::Apply(app);
     EnsureDeliveredFiles();
@@ -352,16 +355,22 @@ int main(int argc, char** argv) {
         int type;
         const char* name;
         QString text;
-    } boxes[] = {
-        {MessageNotice, "dialog-notice", QStringLiteral("设置永久阅读成功！")},
-        {MessageQuestion, "dialog-question",
-         QStringLiteral("\"示例长帖：城南旧事\"添加关注成功!是否立即阅读？\n此贴为临时阅读状态，"
-                        "您可以在\"我的关注\"选项卡里将此贴改为永久阅读。")}};
+    } boxes[] = {{MessageNotice, "dialog-notice",
+                  QCoreApplication::translate("CQuillmereDlg", "设置永久阅读成功！")},
+                 {MessageQuestion, "dialog-question",
+                  ShownServerMessage(QStringLiteral("\"示例长帖：城南旧事\"添加关注成功!")) +
+                      QCoreApplication::translate("CMainDlg", "是否立即阅读？") +
+                      QStringLiteral("\n") +
+                      QCoreApplication::translate("CMainDlg", "此贴为临时阅读状态，您可以在") +
+                      QCoreApplication::translate("CMainDlg", "\"我的关注\"") +
+                      QCoreApplication::translate("CMainDlg", "选项卡里将此贴改为永久阅读。")}};
     for (const auto& b : boxes) {
         CMsgBoxDlg box(&window);
-        box.SetOkCancelTexts(QStringLiteral("确定"), QStringLiteral("取消"));
-        box.SetYesNoTexts(QStringLiteral("是"), QStringLiteral("否"));
-        box.SetMessage(b.type, b.text, QStringLiteral("消息"));
+        box.SetOkCancelTexts(QCoreApplication::translate("ShowMessage", "确定"),
+                             QCoreApplication::translate("ShowMessage", "取消"));
+        box.SetYesNoTexts(QCoreApplication::translate("ShowMessage", "是"),
+                          QCoreApplication::translate("ShowMessage", "否"));
+        box.SetMessage(b.type, b.text, QCoreApplication::translate("ShowMessage", "消息"));
         box.show();
         Capture(&box, out + QString::fromLatin1(b.name) + QStringLiteral(".png"));
     }

@@ -4,6 +4,7 @@
 #include "common/ProgramDirectory.h"
 #include "tools/updater/CUpdateSoftDlg.h"
 #include "tools/updater/UpdateDescription.h"
+#include "translations/UiTranslator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,13 +60,18 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    const QString title = description.softName + QStringLiteral(" 升级");
+    // The reader passes its language on; started by hand, the home's settings (the parent of
+    // the Update folder) and the locale decide.
+    const UiTranslator translator(ProgramUiLanguage(folder + QStringLiteral("../Quillmere.ini")));
+    const QString title = description.softName + QCoreApplication::translate("UpdateSoft", " 升级");
     if (!automatic) {
-        QMessageBox::information(nullptr, title, QStringLiteral("请从阅读器中启动升级。"));
+        QMessageBox::information(
+            nullptr, title, QCoreApplication::translate("UpdateSoft", "请从阅读器中启动升级。"));
         return 2;
     }
     if (description.addresses.isEmpty()) {
-        QMessageBox::warning(nullptr, title, QStringLiteral("升级说明中没有下载地址。"));
+        QMessageBox::warning(nullptr, title,
+                             QCoreApplication::translate("UpdateSoft", "升级说明中没有下载地址。"));
         return 1;
     }
     CUpdateSoftDlg window(description, DownloadLimits{},
