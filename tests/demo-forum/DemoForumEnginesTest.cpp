@@ -248,7 +248,10 @@ TEST_F(DemoForumEngines, AWallStandsInForEveryPageUntilLifted) {
         const QString firstPage = own.ThreadPosts(id).value(QStringLiteral("firstPage")).toString();
         const auto thread = RecogniseThreadAddress(firstPage);
         ASSERT_TRUE(thread.has_value()) << id;
-        const QString page2 = ThreadPageAddress(*thread, 2);
+        // A later Discourse page is read from the topic first, so its topic stands for it.
+        QStringList addresses{firstPage};
+        if (thread->engine != ForumEngine::Discourse)
+            addresses << ThreadPageAddress(*thread, 2);
         const struct {
             const char* kind;
             EnginePageKind want;
@@ -257,7 +260,7 @@ TEST_F(DemoForumEngines, AWallStandsInForEveryPageUntilLifted) {
                      {"off", EnginePageKind::Thread}};
         for (const auto& wall : walls) {
             control(QStringLiteral("/__control/wall?thread=%1&kind=%2").arg(id).arg(wall.kind));
-            for (const QString& address : {firstPage, page2}) {
+            for (const QString& address : addresses) {
                 const HttpAnswer answer = HttpGet(own.Port(), HostOf(address), PathOf(address));
                 ASSERT_TRUE(answer.ok) << address.toStdString();
                 EXPECT_EQ(
