@@ -270,7 +270,7 @@ void CMainDlg::OnThreadRefused(int followNo, int cause) {
         reason = QStringLiteral("所在网站要求浏览器验证，暂时无法更新。");
         break;
     case RefusalOther:
-        reason = QStringLiteral("所在论坛拒绝显示该帖，暂时无法更新。");
+        reason = QStringLiteral("所在论坛未显示该帖，暂时无法更新。");
         break;
     default:
         return;

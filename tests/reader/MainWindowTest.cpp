@@ -294,8 +294,7 @@ TEST_F(MainWindow, AWallBeforeAThreadIsToldOncePerCause) {
         (QStringList{
             QStringLiteral("“") + title + QStringLiteral("”需要登录才能阅读，暂时无法更新。"),
             QStringLiteral("“") + title + QStringLiteral("”所在网站要求浏览器验证，暂时无法更新。"),
-            QStringLiteral("“") + title +
-                QStringLiteral("”所在论坛拒绝显示该帖，暂时无法更新。")}));
+            QStringLiteral("“") + title + QStringLiteral("”所在论坛未显示该帖，暂时无法更新。")}));
     for (const auto& shown : messages.shown)
         EXPECT_EQ(shown.kind, MessageNotice);
 }
