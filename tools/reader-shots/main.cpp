@@ -356,7 +356,10 @@ int main(int argc, char** argv) {
         {MessageNotice, "dialog-notice", QStringLiteral("设置永久阅读成功！")},
         {MessageQuestion, "dialog-question",
          QStringLiteral("\"示例长帖：城南旧事\"添加关注成功!是否立即阅读？\n此贴为临时阅读状态，"
-                        "您可以在\"我的关注\"选项卡里将此贴改为永久阅读。")}};
+                        "您可以在\"我的关注\"选项卡里将此贴改为永久阅读。")},
+        {MessageNotice, "dialog-wall",
+         QStringLiteral("“<b>Cabin build log</b> & \"the long winter\" (part 2)”"
+                        "需要登录才能阅读，暂时无法更新。")}};
     for (const auto& b : boxes) {
         CMsgBoxDlg box(&window);
         box.SetOkCancelTexts(QStringLiteral("确定"), QStringLiteral("取消"));
