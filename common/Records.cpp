@@ -22,6 +22,9 @@ QString CommandName(int code) {
         "CDTReadWebpage",
         "CDTReadPageNoRang",
         "CDTSoftVerUpdate",
+        nullptr,
+        nullptr,
+        "CDTThreadRefused",
     };
     if (code < 0 || code >= static_cast<int>(std::size(names)) || !names[code])
         return QStringLiteral("NoDefine");

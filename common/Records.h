@@ -38,9 +38,17 @@ enum CDTCode : int32_t {
     CDTSoftVerUpdate = 19,
     CDTHotRecommend = 20,
     CDTLoginCancel = 21,
+    CDTThreadRefused = 22,
 };
 
-// The log name of a code: "NoDefine" for 4 and for everything outside 0..19.
+// Why the site of a followed thread served no thread page, in CDTThreadRefused's second field.
+enum RefusalCause : int32_t {
+    RefusalLoginWall = 1,    // the site asks the visitor to log in first
+    RefusalBrowserCheck = 2, // a protection service's check of the browser stands in for the page
+    RefusalOther = 3,        // the forum answered with a notice of its own instead
+};
+
+// The log name of a code: "NoDefine" for 4, 20, 21 and for everything outside 0..22.
 QString CommandName(int code);
 
 #pragma pack(push, 1)

@@ -1,6 +1,7 @@
 #include "reader/CMainDlg.h"
 
 #include "common/Log.h"
+#include "common/Records.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "reader/SoftUpdate.h"
@@ -137,6 +138,7 @@ void CMainDlg::ConnectLink() {
             });
     connect(link_, &ServerLink::frontPageRefreshed, this, [this] { focusPage_->Fill(); });
     connect(link_, &ServerLink::threadGone, this, &CMainDlg::OnThreadGone);
+    connect(link_, &ServerLink::threadRefused, this, &CMainDlg::OnThreadRefused);
     connect(link_, &ServerLink::laterPagesStored, this,
             [this](int followNo, int firstWanted, int lastParsed) {
                 if (ReadingWindowEvents* window = windows_->Find(followNo))
@@ -256,6 +258,28 @@ void CMainDlg::OnThreadGone(int followNo) {
         return;
     const bool deleted = followList_->DeleteFollow(followNo) == 1;
     ShowMessage(MessageNotice, this, deleted ? tr("删除成功！") : tr("删除失败！"));
+}
+
+void CMainDlg::OnThreadRefused(int followNo, int cause) {
+    QString reason;
+    switch (cause) {
+    case RefusalLoginWall:
+        reason = tr("需要登录才能阅读，暂时无法更新。");
+        break;
+    case RefusalBrowserCheck:
+        reason = tr("所在网站要求浏览器验证，暂时无法更新。");
+        break;
+    case RefusalOther:
+        reason = tr("所在论坛未显示该帖，暂时无法更新。");
+        break;
+    default:
+        return;
+    }
+    FollowRecord record;
+    if (!ReadFollowedThread(followNo, record) || !refusalsShown_.emplace(followNo, cause).second)
+        return;
+    ShowMessage(MessageNotice, this,
+                QStringLiteral("“") + record.webpageName + QStringLiteral("”") + reason);
 }
 
 void CMainDlg::OnServerRunning() {

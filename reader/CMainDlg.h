@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <thread>
 
 class CHelpDlg;
@@ -92,6 +93,7 @@ private:
     void OnFollowAnswered(int result, int followNo, const QString& message);
     void OnLoginAnswered(const LoginAnswerInfo& answer);
     void OnThreadGone(int followNo);
+    void OnThreadRefused(int followNo, int cause);
     void OnServerRunning();
     void AskAboutStaleFollows(const QList<StaleFollow>& follows);
     static QList<StaleFollow> FindStaleFollows(const std::atomic<bool>& stop);
@@ -117,6 +119,8 @@ private:
     bool opened_ = false;
     QSize lastSize_;
     QTimer findServerTimer_;
+    // The refusals (follow, cause) the user was told of in this run: one notice is enough.
+    std::set<std::pair<int, int>> refusalsShown_;
     int staleDelayMs_ = kStaleCheckDelayMs;
     int followLimitDelayMs_ = -1;
     SoftwareUpdateHandler softwareUpdate_;

@@ -122,6 +122,9 @@ void ServerLink::OnCopyData(const LargeMessage& record, int size) {
     case CDTNoWebpage:
         emit threadGone(small.a);
         return;
+    case CDTThreadRefused:
+        emit threadRefused(small.a, small.b);
+        return;
     case CDTReadNeedNext:
         emit laterPagesStored(small.a, small.b, small.c);
         return;

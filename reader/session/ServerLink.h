@@ -86,6 +86,8 @@ signals:
     void chosenPageFetched(int followNo, int page, bool stored);
     void frontPageRefreshed();
     void threadGone(int followNo);
+    // The thread's site served a wall instead of its page; `cause` is a RefusalCause.
+    void threadRefused(int followNo, int cause);
     void laterPagesStored(int followNo, int firstWanted, int lastParsed);
     void earlierPagesStored(int followNo, int firstWanted, int lastParsed);
     void newestPagesStored(int followNo);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/engine/FollowedThreads.h"
+#include "server/engine/RefusalReports.h"
 #include "server/engine/VersionCheck.h"
 #include "server/engine/WalkTracker.h"
 #include "server/fetch/forms/VerificationPictureStore.h"
@@ -10,8 +11,8 @@
 
 // What the server's workflows share across threads: the follow list, the walks in flight,
 // the version check's state, the login-cancel flag, the verification picture, the follow
-// lock and the picture module switch. The server's owner holds one and hands it to the
-// workflows in their EngineContext.
+// lock, the picture module switch and the refusals told. The server's owner holds one and hands it
+// to the workflows in their EngineContext.
 struct EngineState {
     EngineState() = default;
     EngineState(const EngineState&) = delete;
@@ -28,4 +29,6 @@ struct EngineState {
     std::mutex followLock;
     // The picture module switch (ModuleValid/GetImg), handed in by the owner at start.
     std::atomic<bool> picturesOn{true};
+    // The refusals of followed threads' sites the reader was told of.
+    RefusalReports refusals;
 };

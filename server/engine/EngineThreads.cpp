@@ -226,6 +226,29 @@ void fetchEnginePage(const EngineContext& engine, const EngineThreadAddress& thr
         failed);
 }
 
+// Tells the reader, once per follow and cause until the thread is read fine again, that the
+// site answered a followed thread's page with a wall or a notice instead of the page.
+void reportRefusal(const EngineContext& engine, ForumEngine kind, const WebpageInfo& request) {
+    int cause = 0;
+    switch (ClassifyEnginePage(kind, request.body).kind) {
+    case EnginePageKind::LoginWall:
+        cause = RefusalLoginWall;
+        break;
+    case EnginePageKind::BrowserCheck:
+        cause = RefusalBrowserCheck;
+        break;
+    case EnginePageKind::Notice:
+        cause = RefusalOther;
+        break;
+    case EnginePageKind::Thread:
+    case EnginePageKind::Other:
+        return;
+    }
+    const int followNumber = request.task.followNumber;
+    if (engine.state.refusals.FirstTime(followNumber, cause))
+        engine.reader.ThreadRefused(followNumber, cause);
+}
+
 void answerFollow(const EngineContext& engine, WebpageInfo request, const QString& address,
                   const QString& message) {
     request.address = address;
@@ -321,11 +344,13 @@ void QueueEngineWalk(const EngineContext& engine, const QString& address, const 
                 QString db;
                 ~Ending() { ended(db); }
             } ending{ended, request.task.databaseFile};
+            engine.state.refusals.ReadFine(request.task.followNumber);
             WalkParsedPage(engine, request.task, request.address, page.info,
                            EngineWalkedPage(own, page));
         },
-        [ended](const WebpageInfo& request, const QString& problem) {
+        [engine, kind = thread->engine, ended](const WebpageInfo& request, const QString& problem) {
             if (!problem.isEmpty()) {
+                reportRefusal(engine, kind, request);
                 // Nothing is stored from a page that is no thread page; the next refresh tries
                 // again.
                 LogFormat(LogError, "FocusIndex=%d failed get webpage! \n",

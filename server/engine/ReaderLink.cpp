@@ -35,6 +35,10 @@ void ReaderLink::RefreshFinished(int focusPageNo) {
     channel_.QueueSmall(MakeSmall(CDTRefresh, focusPageNo));
 }
 
+void ReaderLink::ThreadRefused(int focusPageNo, int cause) {
+    channel_.QueueSmall(MakeSmall(CDTThreadRefused, focusPageNo, cause));
+}
+
 void ReaderLink::FrontPageRefreshed() {
     channel_.QueueSmall(MakeSmall(CDTTianyaFocus));
 }

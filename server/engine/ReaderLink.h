@@ -35,6 +35,9 @@ public:
     void NewestPagesStored(int focusPageNo);
     // CDTRefresh: the reader's refresh of this follow has finished.
     void RefreshFinished(int focusPageNo);
+    // CDTThreadRefused: the site of a followed thread served a login wall, a browser check or
+    // a notice of its own instead of the thread's page; `cause` is a RefusalCause.
+    void ThreadRefused(int focusPageNo, int cause);
     // CDTTianyaFocus: the front-page recommendations were stored anew.
     void FrontPageRefreshed();
     // CDTAddFocusWebpage: the answer to a follow; `message` is the request's label followed

@@ -30,7 +30,8 @@ TEST(Records, CommandNames) {
     } cases[] = {{0, "CDTAppExit"},        {1, "CDTAddFocusWebpage"}, {3, "CDTLogin"},
                  {4, "NoDefine"},          {5, "CDTReply"},           {15, "CDTSvrRun"},
                  {19, "CDTSoftVerUpdate"}, {20, "NoDefine"},          {21, "NoDefine"},
-                 {-1, "NoDefine"},         {1000, "NoDefine"}};
+                 {22, "CDTThreadRefused"}, {23, "NoDefine"},          {-1, "NoDefine"},
+                 {1000, "NoDefine"}};
     for (const auto& c : cases)
         EXPECT_EQ(CommandName(c.code), QString::fromLatin1(c.name)) << c.code;
 }

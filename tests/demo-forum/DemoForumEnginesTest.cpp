@@ -236,6 +236,42 @@ TEST_F(DemoForumEngines, AGrownThreadShowsTheNewPostsLast) {
     }
 }
 
+// The walls a test can put up in front of a thread are what each engine's reader takes them for,
+// and lifting one serves the thread again.
+TEST_F(DemoForumEngines, AWallStandsInForEveryPageUntilLifted) {
+    DemoForumProcess own;
+    ASSERT_TRUE(own.Ready());
+    const auto control = [&](const QString& pathAndQuery) {
+        return HttpGet(own.Port(), own.Host(QStringLiteral("www.forum")), pathAndQuery).body;
+    };
+    for (int id : {3001, 3101, 3201, 3301}) {
+        const QString firstPage = own.ThreadPosts(id).value(QStringLiteral("firstPage")).toString();
+        const auto thread = RecogniseThreadAddress(firstPage);
+        ASSERT_TRUE(thread.has_value()) << id;
+        // A later Discourse page is read from the topic first, so its topic stands for it.
+        QStringList addresses{firstPage};
+        if (thread->engine != ForumEngine::Discourse)
+            addresses << ThreadPageAddress(*thread, 2);
+        const struct {
+            const char* kind;
+            EnginePageKind want;
+        } walls[] = {{"login", EnginePageKind::LoginWall},
+                     {"check", EnginePageKind::BrowserCheck},
+                     {"off", EnginePageKind::Thread}};
+        for (const auto& wall : walls) {
+            control(QStringLiteral("/__control/wall?thread=%1&kind=%2").arg(id).arg(wall.kind));
+            for (const QString& address : addresses) {
+                const HttpAnswer answer = HttpGet(own.Port(), HostOf(address), PathOf(address));
+                ASSERT_TRUE(answer.ok) << address.toStdString();
+                EXPECT_EQ(
+                    ClassifyEnginePage(thread->engine, QByteArray::fromStdString(answer.body)).kind,
+                    wall.want)
+                    << id << " " << wall.kind << " " << address.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(DemoForumEngines, TheBoardIndexOffersAThreadOfEachEngine) {
     ASSERT_TRUE(forum->Ready());
     const QString index = QString::fromUtf8(control(QStringLiteral("/bbs/index.shtml")));

@@ -427,6 +427,101 @@ TEST_F(EngineEndToEnd, LoginWallsAndBrowserChecksAreReportedAndNotFollowed) {
     EXPECT_TRUE(follows.isEmpty());
 }
 
+// A followed thread whose site starts answering with a login wall or a browser check: the reader
+// is told once per cause, however often the thread is refreshed behind the wall, nothing is
+// stored from the wall, and once the thread is read fine again a new wall is news again.
+TEST_F(EngineEndToEnd, AWallMetOnRefreshIsReportedOnceAndNothingIsStored) {
+    const struct {
+        int id;
+        const char* host;
+        const char* kind;
+        int cause;
+    } cases[] = {
+        {3001, "discuz.localhost", "login", RefusalLoginWall},
+        {3301, "discourse.localhost", "check", RefusalBrowserCheck},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.host;
+        const QJsonObject thread = forum->ThreadPosts(c.id);
+        const int pages = thread.value(QStringLiteral("pages")).toInt();
+        const qsizetype postCount = thread.value(QStringLiteral("posts")).toArray().size();
+        const auto* answer = follow(thread.value(QStringLiteral("firstPage")).toString());
+        ASSERT_NE(answer, nullptr) << label;
+        ASSERT_EQ(answerResult(answer), 1) << label << " " << answerText(answer).toStdString();
+        FollowRecord row;
+        ASSERT_TRUE(ReadFollowedThread(answerFollow(answer), row)) << label;
+        const int followNo = row.focusPageNo;
+        ASSERT_EQ(storedPosts(row.dbFileName, pages, postCount).size(), postCount) << label;
+        const auto refusals = [&](qsizetype from) {
+            QList<SmallMessage> told;
+            const auto& all = reader->All();
+            for (qsizetype i = from; i < all.size(); ++i)
+                if (all[i]->Small().code == CDTThreadRefused && all[i]->Small().a == followNo)
+                    told.append(all[i]->Small());
+            return told;
+        };
+        const auto served = [&] {
+            return QJsonDocument::fromJson(forum->Control(QStringLiteral("/__control/hostload")))
+                .object()
+                .value(QString::fromLatin1(c.host))
+                .toObject()
+                .value(QStringLiteral("requests"))
+                .toInt();
+        };
+
+        // The thread grows behind the wall: nothing of it, and nothing of the wall, is stored.
+        const qsizetype start = reader->All().size();
+        forum->Control(QStringLiteral("/__control/grow?thread=%1").arg(c.id));
+        forum->Control(QStringLiteral("/__control/wall?thread=%1&kind=%2").arg(c.id).arg(c.kind));
+        reader->Send(MakeSmall(CDTRefresh, followNo));
+        const auto* told = reader->WaitFor(
+            CDTThreadRefused, 30000,
+            [&](const StandInReader::Received& r) { return r.Small().a == followNo; }, start);
+        ASSERT_NE(told, nullptr) << label;
+        EXPECT_EQ(told->Small().b, c.cause) << label;
+
+        // Refreshed again behind the same wall (by the reader and by the guard): no second word.
+        const int servedBefore = served();
+        reader->Send(MakeSmall(CDTRefresh, followNo));
+        ASSERT_TRUE(PumpUntil([&] { return served() > servedBefore; }, 30000)) << label;
+        QList<ThreadPost> walled;
+        ASSERT_TRUE(ReadWebpageFromDB(row.dbFileName, 1, pages + 1, walled)) << label;
+        EXPECT_EQ(walled.size(), postCount) << label;
+
+        // Read fine again: the refresh stores the grown posts and ends as usual.
+        forum->Control(QStringLiteral("/__control/wall?thread=%1&kind=off").arg(c.id));
+        const qsizetype lifted = reader->All().size();
+        reader->Send(MakeSmall(CDTRefresh, followNo));
+        ASSERT_NE(reader->WaitFor(
+                      CDTRefresh, 30000,
+                      [&](const StandInReader::Received& r) { return r.Small().a == followNo; },
+                      lifted),
+                  nullptr)
+            << label;
+        EXPECT_EQ(refusals(start).size(), 1) << label;
+        QList<ThreadPost> stored;
+        ASSERT_TRUE(ReadWebpageFromDB(row.dbFileName, 1, pages + 1, stored)) << label;
+        EXPECT_EQ(stored.size(), postCount + 3) << label;
+        FollowRecord after;
+        ASSERT_TRUE(ReadFollowedThread(followNo, after)) << label;
+        EXPECT_EQ(after.webpageName, row.webpageName) << label;
+
+        // A wall met after that is told again.
+        forum->Control(QStringLiteral("/__control/wall?thread=%1&kind=%2").arg(c.id).arg(c.kind));
+        reader->Send(MakeSmall(CDTRefresh, followNo));
+        ASSERT_NE(reader->WaitFor(
+                      CDTThreadRefused, 30000,
+                      [&](const StandInReader::Received& r) { return r.Small().a == followNo; },
+                      lifted),
+                  nullptr)
+            << label;
+        const QList<SmallMessage> all = refusals(start);
+        ASSERT_EQ(all.size(), 2) << label;
+        EXPECT_EQ(all[1].b, c.cause) << label;
+        forum->Control(QStringLiteral("/__control/wall?thread=%1&kind=off").arg(c.id));
+    }
+}
+
 // A site that answers 429 or 503 with Retry-After (in seconds or as a date) is left alone for
 // that long and then asked again, and the follow completes with every post; one that stays busy
 // is given up after a few waits, and the user is told.

@@ -276,6 +276,29 @@ TEST_F(MainWindow, AGoneThreadIsDeletedOnYes) {
     EXPECT_EQ(messages.shown.size(), 3);
 }
 
+// A wall in front of a followed thread is told once per cause, the title shown as it is.
+TEST_F(MainWindow, AWallBeforeAThreadIsToldOncePerCause) {
+    const QString title = QStringLiteral("<b>会员</b> & \"连载\"");
+    const int a = AddFollow(title, {1});
+    open();
+    dispatch(MakeSmall(CDTThreadRefused, a, RefusalLoginWall));
+    dispatch(MakeSmall(CDTThreadRefused, a, RefusalLoginWall));
+    dispatch(MakeSmall(CDTThreadRefused, a, RefusalBrowserCheck));
+    dispatch(MakeSmall(CDTThreadRefused, a, RefusalOther));
+    dispatch(MakeSmall(CDTThreadRefused, a, RefusalBrowserCheck));
+    // A follow the catalogue does not know, and a cause no one sends, tell nothing.
+    dispatch(MakeSmall(CDTThreadRefused, 999, RefusalLoginWall));
+    dispatch(MakeSmall(CDTThreadRefused, a, 0));
+    EXPECT_EQ(
+        messages.Texts(),
+        (QStringList{
+            QStringLiteral("“") + title + QStringLiteral("”需要登录才能阅读，暂时无法更新。"),
+            QStringLiteral("“") + title + QStringLiteral("”所在网站要求浏览器验证，暂时无法更新。"),
+            QStringLiteral("“") + title + QStringLiteral("”所在论坛未显示该帖，暂时无法更新。")}));
+    for (const auto& shown : messages.shown)
+        EXPECT_EQ(shown.kind, MessageNotice);
+}
+
 TEST_F(MainWindow, NewPageReportsAreQueuedAndFrontPageReloads) {
     const int a = AddFollow(QStringLiteral("帖"), {1});
     open();

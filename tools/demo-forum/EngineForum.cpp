@@ -187,6 +187,71 @@ QJsonObject EngineForum::Busy(int id) {
                        {"waitedMs", static_cast<qint64>(spell.waitedMs)}};
 }
 
+QString EngineForum::SetWall(int id, const QString& kind) {
+    std::lock_guard lock(mutex_);
+    if (kind == QLatin1String("login") || kind == QLatin1String("check")) {
+        walls_[id] = kind;
+        return kind;
+    }
+    walls_.erase(id);
+    return QString();
+}
+
+bool EngineForum::AnswerWall(const Thread& thread, EngineAnswer* answer) const {
+    const auto it = walls_.find(thread.id);
+    if (it == walls_.end())
+        return false;
+    answer->contentType = "text/html; charset=utf-8";
+    answer->headers.clear();
+    if (it->second == QLatin1String("check")) {
+        // A protection service's interstitial, the same in front of every engine.
+        answer->status = 403;
+        answer->body = "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title>"
+                       "</head><body><div class=\"main-wrapper\"><form id=\"challenge-form\" "
+                       "action=\"/?__cf_chl_f_tk=x\" method=\"POST\"></form></div><script>"
+                       "window._cf_chl_opt={cType:'managed'};</script><script "
+                       "src=\"/cdn-cgi/challenge-platform/h/g/orchestrate/chl_page/v1\">"
+                       "</script></body></html>";
+        return true;
+    }
+    switch (thread.engine) {
+    case DemoEngine::Discuz:
+        answer->status = 200;
+        answer->body =
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>提示信息"
+                           "</title></head><body><div id=\"wp\" class=\"wp\"><div id=\"ct\" "
+                           "class=\"wp cl w\"><div class=\"nfl\" id=\"main_succeed\" "
+                           "style=\"display: none\"></div><div class=\"nfl\" "
+                           "id=\"main_messaqge\"><div id=\"messagetext\"><p>抱歉，您尚未登录，"
+                           "没有权限访问该版块</p></div><div id=\"messagelogin\"></div></div>"
+                           "</div></div></body></html>")
+                .toUtf8();
+        break;
+    case DemoEngine::XenForo:
+        answer->status = 403;
+        answer->body = "<!DOCTYPE html><html id=\"XF\" lang=\"en-US\" data-app=\"public\" "
+                       "data-template=\"login\"><head><title>Log in | Forum</title></head>"
+                       "<body><div class=\"p-body-pageContent\"><div class=\"blockMessage\">"
+                       "You must be logged-in to do that.</div></div></body></html>";
+        break;
+    case DemoEngine::Phpbb:
+        answer->status = 200;
+        answer->body = "<!DOCTYPE html><html dir=\"ltr\" lang=\"en-gb\"><head><title>Login"
+                       "</title></head><body id=\"phpbb\"><form action=\"./ucp.php?mode=login\""
+                       " method=\"post\" id=\"login\"><div class=\"panel\"><h2 "
+                       "class=\"login-title\">The board requires you to be registered and logged "
+                       "in to view this forum.</h2></div></form></body></html>";
+        break;
+    case DemoEngine::Discourse:
+        answer->status = 403;
+        answer->contentType = "application/json; charset=utf-8";
+        answer->body = R"({"errors":["You are not permitted to view the requested resource."],)"
+                       R"("error_type":"not_logged_in"})";
+        break;
+    }
+    return true;
+}
+
 bool EngineForum::AnswerBusy(int id, EngineAnswer* answer) {
     const auto it = busy_.find(id);
     if (it == busy_.end())
@@ -380,7 +445,7 @@ EngineAnswer EngineForum::Answer(DemoEngine engine, const QString& path, const Q
         Thread* thread = Find(m.captured(1).toInt());
         if (!thread || thread->engine != engine)
             return answer;
-        if (AnswerBusy(thread->id, &answer))
+        if (AnswerBusy(thread->id, &answer) || AnswerWall(*thread, &answer))
             return answer;
         answer.status = 200;
         answer.contentType = "application/json; charset=utf-8";
@@ -400,7 +465,7 @@ EngineAnswer EngineForum::Answer(DemoEngine engine, const QString& path, const Q
     Thread* thread = Find(id);
     if (!thread || thread->engine != engine)
         return answer;
-    if (AnswerBusy(thread->id, &answer))
+    if (AnswerBusy(thread->id, &answer) || AnswerWall(*thread, &answer))
         return answer;
     if (engine == DemoEngine::Phpbb)
         page = items.queryItemValue(QStringLiteral("start")).toInt() / thread->perPage + 1;

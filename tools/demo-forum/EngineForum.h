@@ -52,6 +52,10 @@ public:
     // {"thread", "left", "answered", "waitedMs"}: busy answers still to give, given, and the
     // time from the last one to the next request of the thread (-1 before there was one).
     QJsonObject Busy(int id);
+    // From now on every page of the thread is answered with the engine's login wall
+    // (`kind` "login"), a protection service's browser check ("check"), or again the page
+    // (anything else). Returns the kind in force.
+    QString SetWall(int id, const QString& kind);
     // Adds three posts at the end (the last one now); the thread's new page count, 0 for none.
     int Grow(int id);
     // {"thread", "engine", "title", "pages", "firstPage", "posts": [{page, author, time, content,
@@ -89,6 +93,8 @@ private:
     Thread* Find(int id); // caller holds mutex_
     // A busy answer in place of the thread's page, when one is due; caller holds mutex_.
     bool AnswerBusy(int id, EngineAnswer* answer);
+    // The wall in place of the thread's page, when one is up; caller holds mutex_.
+    bool AnswerWall(const Thread& thread, EngineAnswer* answer) const;
     void AddPosts(Thread& thread, int count, int64_t lastEpoch) const;
     int PageCount(const Thread& thread) const;
     QString ThreadOrigin(const Thread& thread) const;
@@ -108,4 +114,5 @@ private:
     std::mutex mutex_;
     std::map<int, Thread> threads_;
     std::map<int, BusySpell> busy_;
+    std::map<int, QString> walls_; // thread id -> "login" or "check"
 };

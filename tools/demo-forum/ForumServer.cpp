@@ -545,6 +545,9 @@ DemoReply ForumServer::Control(const QString& path, const httplib::Request& requ
                 QJsonDocument(QJsonObject{{"thread", id}, {"pages", engines_->Grow(id)}}));
         if (path == QLatin1String("/__control/posts"))
             return jsonReply(QJsonDocument(engines_->Describe(id)));
+        if (path == QLatin1String("/__control/wall"))
+            return jsonReply(QJsonDocument(QJsonObject{
+                {"thread", id}, {"wall", engines_->SetWall(id, param(request, "kind"))}}));
     }
     if (path == QLatin1String("/__control/busy") && engines_->Knows(id)) {
         if (request.has_param("count")) {

@@ -363,7 +363,10 @@ int main(int argc, char** argv) {
                       QStringLiteral("\n") +
                       QCoreApplication::translate("CMainDlg", "此贴为临时阅读状态，您可以在") +
                       QCoreApplication::translate("CMainDlg", "\"我的关注\"") +
-                      QCoreApplication::translate("CMainDlg", "选项卡里将此贴改为永久阅读。")}};
+                      QCoreApplication::translate("CMainDlg", "选项卡里将此贴改为永久阅读。")},
+                 {MessageNotice, "dialog-wall",
+                  QStringLiteral("“<b>Cabin build log</b> & \"the long winter\" (part 2)”") +
+                      QCoreApplication::translate("CMainDlg", "需要登录才能阅读，暂时无法更新。")}};
     for (const auto& b : boxes) {
         CMsgBoxDlg box(&window);
         box.SetOkCancelTexts(QCoreApplication::translate("ShowMessage", "确定"),
