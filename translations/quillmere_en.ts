@@ -103,7 +103,7 @@
 <context>
     <name>CMainDlg</name>
     <message>
-        <location filename="../reader/CMainDlg.cpp" line="+40"/>
+        <location filename="../reader/CMainDlg.cpp" line="+41"/>
         <source>我的关注</source>
         <translation>My follows</translation>
     </message>
@@ -128,7 +128,7 @@
         <translation>Help</translation>
     </message>
     <message>
-        <location line="+185"/>
+        <location line="+186"/>
         <source>是否立即阅读？</source>
         <translation>Read it now?</translation>
     </message>
@@ -162,8 +162,23 @@
         <source>删除失败！</source>
         <translation>Could not remove it.</translation>
     </message>
+    <message>
+        <location line="+7"/>
+        <source>需要登录才能阅读，暂时无法更新。</source>
+        <translation> needs a login to be read and cannot be updated for now.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>所在网站要求浏览器验证，暂时无法更新。</source>
+        <translation>: its site asks for a browser check, so the thread cannot be updated for now.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>所在论坛未显示该帖，暂时无法更新。</source>
+        <translation>: its forum does not show the thread, so it cannot be updated for now.</translation>
+    </message>
     <message numerus="yes">
-        <location line="+39"/>
+        <location line="+48"/>
         <source>已经%n天未更新，是否从您的关注删除？</source>
         <translation>
             <numerusform> has not changed for %n day. Stop following it?</numerusform>
