@@ -7,6 +7,7 @@
 #include "store/Catalogue.h"
 #include "store/DbSession.h"
 #include "store/ThreadDatabase.h"
+#include "tests/cli/CliRun.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TestPaths.h"
 
@@ -28,36 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the tool; `fileSizeLimit` >= 0 gives it a nearly full disk (SIGXFSZ ignored, so a write
-// past the limit fails with EFBIG rather than ending the tool).
-CliRun RunCli(const QStringList& arguments, long fileSizeLimit = -1) {
-    QProcess cli;
-    if (fileSizeLimit >= 0)
-        cli.setChildProcessModifier([fileSizeLimit] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    cli.start(BinaryPath(QStringLiteral("quillmere-cli")), arguments);
-    CliRun run;
-    if (!cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished(3000);
-        ADD_FAILURE() << "quillmere-cli did not end: " << arguments.join(' ').toStdString();
-        return run;
-    }
-    run.code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.out = cli.readAllStandardOutput();
-    run.err = cli.readAllStandardError();
-    return run;
-}
 
 // Bytes that make a terminal do something: C0 controls but tab and line feed, DEL, C1 controls
 // (as UTF-8) and the marks that reorder text. Empty when there is none.

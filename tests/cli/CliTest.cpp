@@ -7,6 +7,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueFile.h"
 #include "store/ThreadDatabase.h"
+#include "tests/cli/CliRun.h"
 #include "tests/e2e/StandInReader.h"
 #include "tests/e2e/TestProcesses.h"
 #include "tests/export/ExportTestSupport.h"
@@ -31,28 +32,6 @@
 #include <memory>
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun RunCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(BinaryPath(QStringLiteral("quillmere-cli")), arguments);
-    CliRun run;
-    if (!cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished(3000);
-        ADD_FAILURE() << "quillmere-cli did not end: " << arguments.join(' ').toStdString();
-        return run;
-    }
-    run.code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.out = cli.readAllStandardOutput();
-    run.err = cli.readAllStandardError();
-    return run;
-}
 
 // The home filled once for all tests: threads 1001 (12 pages, some pictures) and 1003 (6 pages,
 // pictures in every post) followed through the real server from the sample forum, each with
