@@ -580,20 +580,29 @@ bool ReadWebpageFromDB(const QString& dbFile, int firstPage, int lastPage,
     return true;
 }
 
-bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
-                        QList<ThreadPost>& posts) {
+namespace {
+
+// The keys (page, time, author) of the posts a query of those three columns gives.
+bool QueryPostKeys(const QString& dbFile, const QString& sql, QList<ThreadPost>& posts) {
     posts.clear();
     DbRowList rows;
-    if (!Query(dbFile,
-               FormatSql("select PageNo, Time, Author from TieInfo where PageNo >= %d and PageNo "
-                         "<= %d order by PageNo;",
-                         {firstPage, lastPage}),
-               rows))
+    if (!Query(dbFile, sql, rows))
         return false;
     posts.reserve(rows.size());
     for (const DbRow& row : rows)
         posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
     return true;
+}
+
+} // namespace
+
+bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
+                        QList<ThreadPost>& posts) {
+    return QueryPostKeys(dbFile,
+                         FormatSql("select PageNo, Time, Author from TieInfo where PageNo >= %d "
+                                   "and PageNo <= %d order by PageNo;",
+                                   {firstPage, lastPage}),
+                         posts);
 }
 
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
@@ -607,17 +616,10 @@ bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
 }
 
 bool ReadNewestPagePostKeys(const QString& dbFile, QList<ThreadPost>& posts) {
-    posts.clear();
-    DbRowList rows;
-    if (!Query(dbFile,
-               QStringLiteral("select PageNo, Time, Author from TieInfo where PageNo = (select "
-                              "max(PageNo) from PageInfo);"),
-               rows))
-        return false;
-    posts.reserve(rows.size());
-    for (const DbRow& row : rows)
-        posts.append(ThreadPost{row.Int(0), row[2], row[1], QString()});
-    return true;
+    return QueryPostKeys(dbFile,
+                         QStringLiteral("select PageNo, Time, Author from TieInfo where PageNo = "
+                                        "(select max(PageNo) from PageInfo);"),
+                         posts);
 }
 
 bool ReadLastPost(const QString& dbFile, ThreadPost& post) {
