@@ -22,6 +22,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -144,13 +145,12 @@ int ReadFollow(const CliArguments& arguments, int number, FollowRecord& follow, 
     return CliFailed;
 }
 
-int List(const CliArguments& arguments, QTextStream& out, QString& error) {
-    QList<FollowRecord> follows;
-    if (!ListFollowedThreads(follows))
-        return CatalogueFailure(arguments, error);
-    QJsonArray rows;
-    // A thread file that cannot be read is left out of the list and named on standard error:
-    // a row of "0/0" would pass for a thread with nothing stored.
+// Calls `each` with every follow whose thread file can be read, with its stored pages. One that
+// cannot be read is left out and named: the first cause goes to `error`, and the worst code is
+// returned (CliDone when every file was read), so a locked file never passes for an empty one.
+int ForEachReadableFollow(const CliArguments& arguments, const QList<FollowRecord>& follows,
+                          QString& error,
+                          const std::function<void(const FollowRecord&, const QList<int>&)>& each) {
     int failed = CliDone;
     for (const FollowRecord& follow : follows) {
         QList<int> pages;
@@ -161,28 +161,42 @@ int List(const CliArguments& arguments, QTextStream& out, QString& error) {
             failed = std::max(failed, code);
             continue;
         }
-        const int highest = pages.isEmpty() ? 0 : pages.last();
-        UnreadPosts unread;
-        CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread);
-        if (arguments.json) {
-            rows.append(
-                QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
-                            {QStringLiteral("title"), follow.webpageName},
-                            {QStringLiteral("starter"), follow.webpageAuthor},
-                            {QStringLiteral("address"), follow.webpageUrl},
-                            {QStringLiteral("storedPages"), pages.size()},
-                            {QStringLiteral("highestPage"), highest},
-                            {QStringLiteral("pageCount"), follow.pageCount},
-                            {QStringLiteral("state"), QString::fromUtf8(StateSource(follow))},
-                            {QStringLiteral("unread"), unread.count}});
-        } else {
-            out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
-                << TerminalField(follow.webpageAuthor) << '\t' << pages.size() << '/' << highest
-                << '\t' << StateText(follow) << '\t'
-                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
-                << '\n';
-        }
+        each(follow, pages);
     }
+    return failed;
+}
+
+int List(const CliArguments& arguments, QTextStream& out, QString& error) {
+    QList<FollowRecord> follows;
+    if (!ListFollowedThreads(follows))
+        return CatalogueFailure(arguments, error);
+    QJsonArray rows;
+    // A thread file that cannot be read is left out of the list and named on standard error:
+    // a row of "0/0" would pass for a thread with nothing stored.
+    const int failed = ForEachReadableFollow(
+        arguments, follows, error, [&](const FollowRecord& follow, const QList<int>& pages) {
+            const int highest = pages.isEmpty() ? 0 : pages.last();
+            UnreadPosts unread;
+            CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread);
+            if (arguments.json) {
+                rows.append(
+                    QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
+                                {QStringLiteral("title"), follow.webpageName},
+                                {QStringLiteral("starter"), follow.webpageAuthor},
+                                {QStringLiteral("address"), follow.webpageUrl},
+                                {QStringLiteral("storedPages"), pages.size()},
+                                {QStringLiteral("highestPage"), highest},
+                                {QStringLiteral("pageCount"), follow.pageCount},
+                                {QStringLiteral("state"), QString::fromUtf8(StateSource(follow))},
+                                {QStringLiteral("unread"), unread.count}});
+            } else {
+                out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
+                    << TerminalField(follow.webpageAuthor) << '\t' << pages.size() << '/' << highest
+                    << '\t' << StateText(follow) << '\t'
+                    << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
+                    << '\n';
+            }
+        });
     if (arguments.json)
         WriteJson(out, rows);
     if (failed != CliDone)
@@ -202,37 +216,31 @@ int Unread(const CliArguments& arguments, QTextStream& out, QString& error) {
     QJsonArray rows;
     int found = 0;
     // As in `list`: a thread file that cannot be read is named, not taken for nothing unread.
-    int failed = CliDone;
-    for (const FollowRecord& follow : follows) {
-        QList<int> pages;
-        QString why;
-        if (const int code = StoredPages(arguments, follow, pages, why); code != CliDone) {
-            if (failed == CliDone)
-                error = why;
-            failed = std::max(failed, code);
-            continue;
-        }
-        UnreadPosts unread;
-        if (!CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread) || unread.count == 0)
-            continue;
-        ++found;
-        if (arguments.json) {
-            rows.append(QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
-                                    {QStringLiteral("title"), follow.webpageName},
-                                    {QStringLiteral("unread"), unread.count},
-                                    {QStringLiteral("mode"), unread.viewMode},
-                                    {QStringLiteral("firstPage"), unread.first.pageNo},
-                                    {QStringLiteral("firstAuthor"), unread.first.author},
-                                    {QStringLiteral("firstTime"), unread.first.time}});
-        } else {
-            out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
-                << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
-                << '\t'
-                << QCoreApplication::translate("quillmere-cli", "第%1页").arg(unread.first.pageNo)
-                << '\t' << TerminalField(unread.first.author) << '\t'
-                << TerminalField(unread.first.time) << '\n';
-        }
-    }
+    const int failed = ForEachReadableFollow(
+        arguments, follows, error, [&](const FollowRecord& follow, const QList<int>&) {
+            UnreadPosts unread;
+            if (!CountUnreadPosts(follow.dbFileName, follow.webpageAuthor, unread) ||
+                unread.count == 0)
+                return;
+            ++found;
+            if (arguments.json) {
+                rows.append(QJsonObject{{QStringLiteral("number"), follow.focusPageNo},
+                                        {QStringLiteral("title"), follow.webpageName},
+                                        {QStringLiteral("unread"), unread.count},
+                                        {QStringLiteral("mode"), unread.viewMode},
+                                        {QStringLiteral("firstPage"), unread.first.pageNo},
+                                        {QStringLiteral("firstAuthor"), unread.first.author},
+                                        {QStringLiteral("firstTime"), unread.first.time}});
+            } else {
+                out << follow.focusPageNo << '\t' << TerminalField(follow.webpageName) << '\t'
+                    << QCoreApplication::translate("quillmere-cli", "未读%n", nullptr, unread.count)
+                    << '\t'
+                    << QCoreApplication::translate("quillmere-cli", "第%1页")
+                           .arg(unread.first.pageNo)
+                    << '\t' << TerminalField(unread.first.author) << '\t'
+                    << TerminalField(unread.first.time) << '\n';
+            }
+        });
     if (arguments.json)
         WriteJson(out, rows);
     if (failed != CliDone)
