@@ -156,10 +156,9 @@ int CQuillmereApp::Run(int argc, char** argv, const StartupClock& clock) {
         return 0;
     clock.Mark("single-instance");
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
-    WebEngineStartup::ChooseSceneBackend();
+    engine.ChooseSceneBackend();
     clock.Mark("application");
     const UiLanguage language = ProgramUiLanguage(SettingsFilePath());
     // The helpers the reader starts (the updater, the crash notice) speak as it does.

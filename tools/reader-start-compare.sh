@@ -6,7 +6,8 @@
 # OLD_READER is a Quillmere program of another build, e.g. one built from an older commit in a
 # worktree of its own. Its "shown" figure counts from the launch only if it reads
 # QUILLMERE_LAUNCH_MS (the start timestamps' commit and later); "launch to exit" always does.
-# QUILLMERE_START_TIMES=1 in the environment passes each start's stage times through.
+# Offscreen unless QT_QPA_PLATFORM is set: QT_QPA_PLATFORM=xcb under xvfb-run starts them as on a
+# desktop. QUILLMERE_START_TIMES=1 in the environment passes each start's stage times through.
 # Needs the benchmarks: cmake -DQUILLMERE_BUILD_BENCHMARKS=ON, target bench_reader_start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ rounds=${2:-3}
 runs=${3:-3}
 bench=build/bin/bench_reader_start
 new=build/bin/Quillmere
-export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} QTWEBENGINE_DISABLE_SANDBOX=1
 for round in $(seq "$rounds"); do
     "$bench" "$runs" "$old" | sed "s/^/round $round old: /"
     "$bench" "$runs" "$new" | sed "s/^/round $round new: /"

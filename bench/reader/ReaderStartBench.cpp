@@ -1,7 +1,8 @@
 // Starts the reader with --quit-when-shown on homes of 0 and 200 follows (each thread file
 // holding 20 pages; the 200 once never read and once each read to page 5) and reports the time from
 // the launch to the first frame of the main window (the reader measures it against the launch time
-// passed in QUILLMERE_LAUNCH_MS) and from the launch to the process's exit. Offscreen; no server.
+// passed in QUILLMERE_LAUNCH_MS) and from the launch to the process's exit. Offscreen unless
+// QT_QPA_PLATFORM says otherwise; no server.
 //   bench_reader_start [runs] [reader program, default the Quillmere beside this one]
 //   bench_reader_start --make-home DIR [read]   only makes the home of 200 follows in DIR
 // QUILLMERE_START_TIMES=1 in the environment passes the reader's stage times through.
@@ -88,7 +89,10 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             QProcess process;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            // Offscreen unless the caller chose a platform (xcb under a virtual X server shows
+            // what a desktop's start costs, OpenGL questions included).
+            if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
             QElapsedTimer timer;
             timer.start();

@@ -333,10 +333,9 @@ int main(int argc, char** argv) {
     qputenv("QUILLMERE_HOME", QFile::encodeName(home.path()));
     SetProgramDirectory(home.path());
     // The web engine starts as the reader starts it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
-    const bool software = WebEngineStartup::ChooseSceneBackend();
+    const bool software = engine.ChooseSceneBackend();
     std::printf("Qt Quick draws %s\n", software ? "in software" : "with OpenGL");
     const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 30;
 

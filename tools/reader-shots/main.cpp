@@ -157,10 +157,9 @@ int main(int argc, char** argv) {
     if (!InitProgramDirectory(argc, argv))
         return 1;
     // The web engine starts as the reader starts it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
-    WebEngineStartup::ChooseSceneBackend();
+    engine.ChooseSceneBackend();
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--screenshots"));
     if (at < 0 || at + 1 >= args.size())

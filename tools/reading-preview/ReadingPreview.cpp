@@ -117,10 +117,9 @@ int main(int argc, char** argv) {
     if (!InitProgramDirectory(argc, argv))
         return 1;
     // The web engine starts as the reader starts it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
-    WebEngineStartup::ChooseSceneBackend();
+    engine.ChooseSceneBackend();
 
     QString db;
     if (!CreateThreadDatabase(db))

@@ -73,10 +73,9 @@ TEST(RendererProcessesTest, ReadingWindowsShareOneRendererAndLeaveNoneBehind) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineStartup engine(argc, argv);
     QApplication app(engine.Argc(), engine.Argv());
-    WebEngineStartup::ChooseSceneBackend();
+    engine.ChooseSceneBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RunTests();
 }

@@ -91,13 +91,65 @@ TEST(WebEngineStartupTest, TheSettingsFileOverridesTheProbe) {
         bool software;
     } cases[] = {{nullptr, true}, {"0", false}, {"1", true}, {"auto", true}, {" 0 ", false}};
     for (const auto& c : cases) {
-        if (c.setting)
+        if (c.setting) {
             ASSERT_TRUE(WriteSettingText(section, key, QString::fromLatin1(c.setting)));
-        EXPECT_EQ(WebEngineStartup::ChooseSceneBackend(), c.software)
-            << (c.setting ? c.setting : "none");
+        }
+        QByteArray program("Quillmere");
+        char* argv[] = {program.data(), nullptr};
+        WebEngineStartup startup(1, argv);
+        EXPECT_EQ(startup.ChooseSceneBackend(), c.software) << (c.setting ? c.setting : "none");
         EXPECT_EQ(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), c.software)
             << (c.setting ? c.setting : "none");
     }
+}
+
+TEST(WebEngineStartupTest, SoftwareIsChosenWithoutAProbeWhereNoCardCanDraw) {
+    const std::optional<bool> probe; // only the probe can tell
+    const struct {
+        const char *setting, *platform;
+        bool device;
+        std::optional<bool> software;
+    } cases[] = {
+        {"", "", true, probe},        {"", "xcb", true, probe},
+        {"", "wayland", true, probe}, {"", "", false, true}, // no card at all
+        {"", "xcb", false, true},     {"", "offscreen", true, true},
+        {"", "minimal", true, true},  {"", "vnc:size=800x600", true, true},
+        {"1", "xcb", true, true}, // the setting has the last word
+        {"0", "xcb", false, false},   {"0", "offscreen", true, false},
+        {"auto", "xcb", true, probe},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebEngineStartup::SoftwareSceneWithoutProbe(
+                      QString::fromLatin1(c.setting), QString::fromLatin1(c.platform), c.device),
+                  c.software)
+            << c.setting << " " << c.platform << " " << c.device;
+}
+
+TEST(WebEngineStartupTest, ThePlatformIsTheArgumentsBeforeTheEnvironments) {
+    const bool had = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const struct {
+        std::vector<QByteArray> given;
+        const char* platform;
+    } cases[] = {
+        {{"Quillmere"}, "offscreen"},
+        {{"Quillmere", "-platform", "xcb"}, "xcb"},
+        {{"Quillmere", "--platform", "wayland"}, "wayland"},
+        {{"Quillmere", "-platform"}, "offscreen"}, // no word after it
+    };
+    for (auto c : cases) {
+        std::vector<char*> argv;
+        for (QByteArray& argument : c.given)
+            argv.push_back(argument.data());
+        EXPECT_EQ(WebEngineStartup::PlatformOf(static_cast<int>(argv.size()), argv.data()),
+                  QString::fromLatin1(c.platform))
+            << c.given.size();
+    }
+    if (had)
+        qputenv("QT_QPA_PLATFORM", before);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
 }
 
 } // namespace
