@@ -89,7 +89,7 @@ void NavigatingLoader::SetBusy(bool busy) {
 
 void NavigatingLoader::Run() {
     // Stop is looked at in slices as well, since nothing signals it.
-    const int sliceMs = std::min(options_.tickMs, 100);
+    const auto slice = std::chrono::milliseconds(std::min(options_.tickMs, 100));
     auto nextTick = std::chrono::steady_clock::now();
     while (true) {
         std::deque<Completion> completions;
@@ -98,7 +98,8 @@ void NavigatingLoader::Run() {
             std::unique_lock lock(inbox.mutex);
             while (!inbox.woken && !inbox.ended && inbox.completions.empty() &&
                    !threads_.StopRequested() && std::chrono::steady_clock::now() < nextTick)
-                inbox.wake.wait_for(lock, std::chrono::milliseconds(sliceMs));
+                inbox.wake.wait_until(lock,
+                                      std::min(nextTick, std::chrono::steady_clock::now() + slice));
             if (inbox.ended)
                 return;
             inbox.woken = false;
@@ -110,6 +111,10 @@ void NavigatingLoader::Run() {
             HandleCompletion(completion);
         Tick();
         nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.tickMs);
+        // An unused helper ends at its time, not at the tick after it.
+        if (!busy_.load() && browser_->HelperRunning())
+            nextTick =
+                std::min(nextTick, freeSince_ + std::chrono::milliseconds(options_.browserIdleMs));
     }
 }
 

@@ -20,8 +20,9 @@ struct NavigatingLoaderOptions {
     int callTimeoutMs = 10000; // how long one live-page action or snapshot may take
     QString profileDirectory;  // empty: "WebProfile" in the home
     // The browser helper ends once the loader has been free this long; the next page starts
-    // it again.
-    int browserIdleMs = 60000;
+    // it again. With the helper's own end (BrowserLink's endTimeoutMs at most) it is gone
+    // within a minute of its last page.
+    int browserIdleMs = 55000;
     QString browserProgram; // empty: QuillmereBrowser beside this program
     // Set by the server when the reader's login dialog closed without a login.
     std::atomic<int>* loginCancelFlag = nullptr;

@@ -1,4 +1,5 @@
 #include "server/fetch/web/NavigatingLoader.h"
+#include "common/ProcessTree.h"
 #include "common/ThreadRegistry.h"
 #include "server/fetch/FetchQueues.h"
 #include "server/fetch/forms/LoginForm.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 #include <atomic>
@@ -188,6 +190,43 @@ TEST_F(NavigatingLoaderTest, APageThatNeverCompletesIsReportedAsTimedOut) {
     EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_EQ(otherCalls.load(), 0);
     EXPECT_EQ(timedOutCalls.load(), 1);
+}
+
+// The browser helpers this test program runs: its children that are the helper program.
+QList<qint64> BrowserHelpers() {
+    QList<qint64> helpers;
+    for (qint64 pid : ChildProcesses(QCoreApplication::applicationPid()))
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                .symLinkTarget()
+                .endsWith(QStringLiteral("/QuillmereBrowser")))
+            helpers.append(pid);
+    return helpers;
+}
+
+// The helper ends when its idle time is up, not at the loader's next look at the clock: with
+// looks 30 s apart it is gone long before the next one.
+TEST_F(NavigatingLoaderTest, AnUnusedHelperEndsAtItsIdleTime) {
+    LoopbackServer server;
+    server.Http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><body>page</body></html>", "text/html");
+    });
+    server.Start();
+    options_.tickMs = 30000;
+    options_.timeLimitSeconds = 60;
+    options_.browserIdleMs = 300;
+    LoaderRun run(queues_, threads_, options_);
+    std::atomic<int> calls{0};
+    queues_.QueueBrowse(
+        server.Url("/page"), PageTask(),
+        [&](WebpageInfo&, bool& busy, bool) {
+            busy = false;
+            ++calls;
+        },
+        false);
+    ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }, 15000));
+    const QList<qint64> helpers = BrowserHelpers();
+    ASSERT_EQ(helpers.size(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessExists(helpers[0]); }, 15000));
 }
 
 // The login flow as the server drives it: the first request submits the form and waits;
