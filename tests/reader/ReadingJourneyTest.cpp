@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <malloc.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,67 @@ TEST_F(ReadingJourney, FollowReadOnlyTheStarterReplyAndExport) {
         ASSERT_TRUE(blocks[i].endsWith(QLatin1Char('\n'))) << i;
         EXPECT_EQ(blocks[i].mid(header.size()).chopped(1).trimmed(), post.content) << i;
     }
+}
+
+// The widgets of a class that exist in the reader now.
+int WidgetsOf(const char* className) {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        count += widget->inherits(className) ? 1 : 0;
+    return count;
+}
+
+// A reading window closed and opened again, over and over, leaves nothing behind: the window
+// goes with its web views, and the reader's heap comes back to where it was.
+TEST_F(ReadingJourney, AReadingWindowClosedAndOpenedAgainLeavesNothingBehind) {
+    const int followNo = followAndRead(threadUrl("/publicforum/content/free/1/1001-1.shtml"));
+    ASSERT_GT(followNo, 0);
+    ASSERT_TRUE(PumpUntil([&] { return cell(followNo, 3) == QStringLiteral("12/12"); }, 90000))
+        << cell(followNo, 3).toStdString();
+    CShowContent* shown = openedWindow(followNo);
+    ASSERT_NE(shown, nullptr);
+    const QString title = shown->windowTitle();
+    ASSERT_TRUE(showMode(shown, 1)); // every post: screens to turn
+    // The main window's own web views stay.
+    const int otherViews = WidgetsOf("QWebEngineView") -
+                           static_cast<int>(shown->findChildren<QWebEngineView*>().size());
+    const auto heapInUse = [] {
+        PumpFor(200); // what the engine's answers left queued is handled first
+        return static_cast<qint64>(mallinfo2().uordblks);
+    };
+    qint64 settled = 0;
+    for (int round = 1; round <= 15; ++round) {
+        // Closed as the user closes it, then destroyed as the follow list's timer does.
+        QPointer<CShowContent> closing(shown);
+        shown->close();
+        readingWindows->DestroyClosed();
+        ASSERT_TRUE(PumpUntil([&] { return closing.isNull(); }, 10000)) << round;
+        EXPECT_EQ(WidgetsOf("CShowContent"), 0) << round;
+        EXPECT_EQ(WidgetsOf("QWebEngineView"), otherViews) << round;
+        if (round == 3)
+            settled = heapInUse();
+        // Opened again, as the follow list opens it, and read a screen further.
+        int rendered = 0;
+        ASSERT_TRUE(readingWindows->Open(followNo, title, 12, QString()));
+        shown = dynamic_cast<CShowContent*>(windowRegistry->FindReadingWindow(followNo));
+        ASSERT_NE(shown, nullptr);
+        QObject::connect(shown, &CShowContent::ScreenRendered, [&rendered] { ++rendered; });
+        ASSERT_TRUE(PumpUntil([&] { return rendered > 0 && !shown->RenderPending(); }, 30000))
+            << round;
+        // A screen further, or back to the first at the end.
+        ASSERT_TRUE(clickAndRender(shown, shown->Button(shown->Button(4)->isEnabled() ? 4 : 6)))
+            << round;
+    }
+    shown->close();
+    readingWindows->DestroyClosed();
+    PumpFor(500);
+    const qint64 after = heapInUse();
+    std::printf("heap in use: after 3 rounds %lld, after 15 %lld, growth %lld per round\n", settled,
+                after, (after - settled) / 12);
+    // An open window holds some 14 MB of this heap, so even a tenth of one kept each round
+    // shows; the measure itself moves by a few hundred kB (the server's records, the engine's
+    // bookkeeping).
+    EXPECT_LT(after - settled, 2 * 1024 * 1024);
 }
 
 TEST_F(ReadingJourney, ReadingForwardAcrossTheGapOfALongThread) {
