@@ -605,6 +605,44 @@ bool ReadPostKeysFromDB(const QString& dbFile, int firstPage, int lastPage,
                          posts);
 }
 
+namespace {
+
+// Counted by the file's engine, which is far faster than handing out the posts one by one.
+bool CountChosenPostsAfter(DbSession& session, int page, const AuthorChoice& choice,
+                           ChosenPostsAfter& chosen, DbError& error) {
+    chosen = ChosenPostsAfter();
+    if (choice.kind == AuthorChoice::Only && choice.authors.isEmpty())
+        return true;
+    QByteArray sql = "select count(*), min(PageNo) from TieInfo where PageNo > ?";
+    if (choice.kind != AuthorChoice::Everyone && !choice.authors.isEmpty()) {
+        sql += choice.kind == AuthorChoice::Only ? " and Author in (?" : " and Author not in (?";
+        for (qsizetype i = 1; i < choice.authors.size(); ++i)
+            sql += ", ?";
+        sql += ')';
+    }
+    sql += ';';
+    SqliteStatement query;
+    const int rc = sqlite3_prepare_v2(session.db(), sql.constData(), -1, query.out(), nullptr);
+    if (rc != SQLITE_OK || !query.get())
+        return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
+    sqlite3_bind_int(query.get(), 1, page);
+    if (choice.kind != AuthorChoice::Everyone)
+        for (qsizetype i = 0; i < choice.authors.size(); ++i) {
+            const QByteArray name = choice.authors[i].toUtf8();
+            sqlite3_bind_text(query.get(), static_cast<int>(i) + 2, name.constData(),
+                              static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        }
+    if (sqlite3_step(query.get()) == SQLITE_ROW) {
+        chosen.posts = sqlite3_column_int(query.get(), 0);
+        chosen.firstPage = sqlite3_column_int(query.get(), 1);
+    }
+    if (const int done = query.Finalize(); done != SQLITE_OK)
+        return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
+    return true;
+}
+
+} // namespace
+
 bool ReadFirstPost(const QString& dbFile, ThreadPost& post) {
     QList<int> pages;
     QList<ThreadPost> posts;
@@ -770,7 +808,8 @@ bool ReadNoticeSwitch(const QString& dbFile, bool& on) {
     return true;
 }
 
-bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
+bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview,
+                        const CountChoice& choose) {
     overview = ThreadOverview();
     DbError error;
     DbSession session;
@@ -819,23 +858,6 @@ bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
         }
     }
     {
-        const int fromPage =
-            overview.hasReadEnd ? overview.readEnd.pageNo : overview.position.pageNo;
-        SqliteStatement query;
-        const int rc = sqlite3_prepare_v2(session.db(),
-                                          "select PageNo, Time, Author from TieInfo where PageNo "
-                                          ">= ? order by PageNo;",
-                                          -1, query.out(), nullptr);
-        if (rc != SQLITE_OK || !query.get())
-            return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
-        sqlite3_bind_int(query.get(), 1, fromPage);
-        while (sqlite3_step(query.get()) == SQLITE_ROW)
-            overview.postKeysFromStop.append(
-                ThreadPost{sqlite3_column_int(query.get(), 0), text(query, 2), text(query, 1), {}});
-        if (const int done = query.Finalize(); done != SQLITE_OK)
-            return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
-    }
-    {
         SqliteStatement query;
         const int rc =
             sqlite3_prepare_v2(session.db(), "select * from SomeBody;", -1, query.out(), nullptr);
@@ -846,6 +868,30 @@ bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview) {
         if (const int done = query.Finalize(); done != SQLITE_OK)
             return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
     }
+    if (!overview.hasReadEnd || !choose)
+        return true;
+    const std::optional<AuthorChoice> choice = choose(overview);
+    if (!choice)
+        return true;
+    {
+        SqliteStatement query;
+        const int rc = sqlite3_prepare_v2(
+            session.db(),
+            "select PageNo, Time, Author from TieInfo where PageNo = ? order by PageNo;", -1,
+            query.out(), nullptr);
+        if (rc != SQLITE_OK || !query.get())
+            return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
+        sqlite3_bind_int(query.get(), 1, overview.readEnd.pageNo);
+        while (sqlite3_step(query.get()) == SQLITE_ROW)
+            overview.stopPageKeys.append(
+                ThreadPost{sqlite3_column_int(query.get(), 0), text(query, 2), text(query, 1), {}});
+        if (const int done = query.Finalize(); done != SQLITE_OK)
+            return session.Fail(QStringLiteral("清除查询数据失败："), done, error);
+    }
+    if (!CountChosenPostsAfter(session, overview.readEnd.pageNo, *choice, overview.chosenAfterStop,
+                               error))
+        return false;
+    overview.counted = true;
     return true;
 }
 

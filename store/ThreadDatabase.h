@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // Operations on one thread's database file, named by `dbFile` (a name in the home, as the
 // catalogue stores it). Each statement is one access cycle; false means the file could not
 // be used, with the reason in the log.
@@ -114,23 +117,43 @@ bool ReadViewPosition(const QString& dbFile, ViewPosition& position);
 bool SaveReadEnd(const QString& dbFile, int pageNo, const QString& author, const QString& time);
 bool ReadReadEnd(const QString& dbFile, ThreadPost& post);
 
+// Whose posts a count takes: everyone's, only the listed authors', or all but theirs.
+struct AuthorChoice {
+    enum Kind { Everyone, Only, AllBut };
+    Kind kind = Everyone;
+    QStringList authors;
+};
+// The chosen posts of the pages after one page: how many, and the first page holding one
+// (0: none).
+struct ChosenPostsAfter {
+    int posts = 0;
+    int firstPage = 0;
+};
+
 // What a list of followed threads shows of one, read in a single access to its file (one
 // lock, one open): the stored page numbers (ascending) and the reading position where one is
-// saved. For a thread read before (one with a position), also its read end if saved, and
-// what its unread posts are counted from: the keys of the posts stored from the page the
-// reading stopped on (the read end's, else the position's), as `ReadPostKeysFromDB` gives
-// them, and the people and word lists by their number (as `ReadSomeBodyList` gives them).
+// saved. For a thread read before (one with a position), also its read end if saved and the
+// people and word lists by their number (as `ReadSomeBodyList` gives them). For a thread with
+// a read end, when the caller's `CountChoice` names whose posts count for the position and
+// lists read: the keys of the posts of the read end's page (as `ReadPostKeysFromDB` gives
+// them) and the chosen posts after that page, counted by the file's engine.
 struct ThreadOverview {
     QList<int> pages;
     bool hasPosition = false;
     ViewPosition position;
     bool hasReadEnd = false;
     ThreadPost readEnd;
-    QList<ThreadPost> postKeysFromStop;
     QHash<int, QStringList> lists;
+    bool counted = false; // the two below were read
+    QList<ThreadPost> stopPageKeys;
+    ChosenPostsAfter chosenAfterStop;
 };
+// Whose posts count, from the position and lists already read; empty: none that the file's
+// engine can count (the caller goes post by post).
+using CountChoice = std::function<std::optional<AuthorChoice>(const ThreadOverview&)>;
 // False when the file cannot be read; a file without a position or a read end reads fine.
-bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview);
+bool ReadThreadOverview(const QString& dbFile, ThreadOverview& overview,
+                        const CountChoice& choose = {});
 // The follow's own "更新提醒" switch, once the user has set it; kept in a table of the reader's
 // own like the read end, so a file that never had it reads as not set (false).
 bool SaveNoticeSwitch(const QString& dbFile, bool on);

@@ -278,7 +278,9 @@ void CQuillmereDlg::Initialise() {
 void CQuillmereDlg::AppendRow(const FollowRecord& record, const QList<int>* knownPages) {
     // One access to the thread file gives the pages and what the unread count starts from.
     ThreadOverview overview;
-    const bool overviewRead = !knownPages && ReadThreadOverview(record.dbFileName, overview);
+    const bool overviewRead =
+        !knownPages &&
+        ReadThreadOverview(record.dbFileName, overview, UnreadCountChoice(record.webpageAuthor));
     const QList<int> pages = knownPages ? *knownPages : overview.pages;
     const int row = list_->rowCount();
     list_->insertRow(row);

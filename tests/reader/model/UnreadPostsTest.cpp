@@ -31,13 +31,15 @@ QString EveryThirdWord(int page, int i) {
 
 class UnreadPostsTest : public ::testing::Test {
 protected:
-    // The count from the file, checked against the count from one overview of it (as the
-    // follow list makes at start), which must agree in every case.
+    // The count from the file (the file's engine counts past the read end's page), checked
+    // against the count post by post from an overview read without a choice, which must agree
+    // in every case.
     UnreadPosts Count() const {
         UnreadPosts unread;
         EXPECT_TRUE(CountUnreadPosts(thread->DbFile(), kStarter, unread));
         ThreadOverview overview;
         EXPECT_TRUE(ReadThreadOverview(thread->DbFile(), overview));
+        EXPECT_FALSE(overview.counted);
         QList<int> pages;
         EXPECT_TRUE(ListStoredPages(thread->DbFile(), pages));
         EXPECT_EQ(overview.pages, pages);
@@ -132,6 +134,23 @@ TEST_F(UnreadPostsTest, CountsWhatTheReadingModeShowsAfterTheLastScreenRead) {
          11},
         {"chosen words", OnlyWords, {QStringLiteral("更新")}, latest, FiveAuthors, 0, 3, 11},
         {"new posts all hidden from starter only", OnlyStarter, {}, latest, OthersOnly, 0, 0, 0},
+        // The first post the mode shows is a page after the first new one.
+        {"starter only, back a page later",
+         OnlyStarter,
+         {},
+         latest,
+         [](int page) { return page == 11 ? OthersOnly(page) : FiveAuthors(page); },
+         0,
+         1,
+         12},
+        {"chosen 丙, back a page later",
+         OnlyChosen,
+         {QStringLiteral("丙")},
+         latest,
+         [](int page) { return page == 11 ? OthersOnly(page) : FiveAuthors(page); },
+         0,
+         1,
+         12},
         {"new posts all hidden from chosen 丙",
          OnlyChosen,
          {QStringLiteral("丙")},

@@ -27,6 +27,15 @@ protected:
     bool runHelper(const QStringList& extra, QByteArray* output, int* exitCode) {
         QProcess helper;
         helper.setProcessChannelMode(QProcess::MergedChannels);
+        if (extra.isEmpty() && qEnvironmentVariableIsSet("TSAN_OPTIONS")) {
+            // An exit() that leaves the workers behind is what this case is about: the
+            // start-up thread, done by then, is left unjoined on purpose.
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TSAN_OPTIONS"),
+                       env.value(QStringLiteral("TSAN_OPTIONS")) +
+                           QStringLiteral(" report_thread_leaks=0"));
+            helper.setProcessEnvironment(env);
+        }
         helper.start(BinaryPath(QStringLiteral("server_exit_helper")),
                      QStringList{QStringLiteral("--home"), home.Path()} + extra);
         if (!helper.waitForStarted(5000))
