@@ -114,8 +114,9 @@ QString WritePictureFile(const QString& folder, const QString& fileExt, const ch
 // Runs a picture-data query and writes every downloaded row's bytes into `folder`.
 // Returns the paths written; false when the query itself failed or a picture could not be
 // written, in which case the pictures written so far are removed again.
+// With `addresses`, the query's first column is the picture's address, noted for each path.
 bool WritePictureRows(const QString& dbFile, const QString& statement, const QString& folder,
-                      QStringList& paths) {
+                      QStringList& paths, QStringList* addresses = nullptr) {
     DbError error;
     DbSession session;
     if (!session.Open(dbFile, kDbLockWaitMs, error))
@@ -127,20 +128,24 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
     if (rc != SQLITE_OK || !query.get())
         return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
     bool complete = true;
+    const int at = addresses ? 1 : 0; // GetOK, FileExt, DATA
+    auto column = [&query](int at) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), at));
+        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), at)) : QString();
+    };
     while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
-        if (sqlite3_column_int(query.get(), 0) == 0)
+        if (sqlite3_column_int(query.get(), at) == 0)
             continue;
-        const auto* ext = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 1));
-        const QString fileExt =
-            ext ? QString::fromUtf8(ext, sqlite3_column_bytes(query.get(), 1)) : QString();
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(query.get(), 2));
-        const int size = sqlite3_column_bytes(query.get(), 2);
-        const QString path = WritePictureFile(folder, fileExt, data, size);
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(query.get(), at + 2));
+        const int size = sqlite3_column_bytes(query.get(), at + 2);
+        const QString path = WritePictureFile(folder, column(at + 1), data, size);
         if (path.isEmpty()) {
             complete = false;
             break;
         }
         paths.append(path);
+        if (addresses)
+            addresses->append(column(0));
     }
     const bool stepped = complete && rc == SQLITE_DONE;
     rc = query.Finalize();
@@ -691,6 +696,27 @@ QString ExtractImage(const QString& dbFile, const QString& address, const QStrin
         dbFile, FormatSql("select GetOK, FileExt, DATA from ImgData where ImgUrl='%s';", {address}),
         folder, paths);
     return paths.isEmpty() ? QString() : paths.last();
+}
+
+QHash<QString, QString> ExtractImages(const QString& dbFile, const QStringList& addresses,
+                                      const QString& folder) {
+    QHash<QString, QString> extracted;
+    if (addresses.isEmpty())
+        return extracted;
+    QString list;
+    for (const QString& address : addresses)
+        list += (list.isEmpty() ? QStringLiteral("'") : QStringLiteral(",'")) +
+                EscapeSqlText(address) + QLatin1Char('\'');
+    QStringList paths, found;
+    if (!WritePictureRows(dbFile,
+                          QStringLiteral("select ImgUrl, GetOK, FileExt, DATA from ImgData where "
+                                         "ImgUrl in (%1);")
+                              .arg(list),
+                          folder, paths, &found))
+        return extracted;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        extracted.insert(found[i], paths[i]);
+    return extracted;
 }
 
 int ExportAllImages(const QString& dbFile, const QString& folder) {

@@ -98,6 +98,11 @@ bool ListPageImages(const QString& dbFile, int firstPage, int lastPage,
 // Writes a downloaded picture into `folder` under a new name and returns its full path;
 // empty when the picture is not downloaded or cannot be written. Never replaces a file.
 QString ExtractImage(const QString& dbFile, const QString& address, const QString& folder);
+// The same for several pictures in one access to the file: the path written for each address
+// whose picture is downloaded. Empty when the file cannot be read or a picture cannot be
+// written whole (then none of them stays in the folder).
+QHash<QString, QString> ExtractImages(const QString& dbFile, const QStringList& addresses,
+                                      const QString& folder);
 // Every downloaded picture into `folder`, each under its own new name; the number written.
 // -1 when the thread file cannot be read or a picture cannot be written whole (a full disk):
 // then none of the pictures stays in the folder.

@@ -224,6 +224,11 @@ bool ReadingModel::ForwardScan(const ReadingPost& from, int limit, bool inclusiv
             begin = 0;
         } else if (const qsizetype at = IndexOfPost(posts, from); at >= 0) {
             begin = inclusive ? at : at + 1;
+            for (qsizetype k = at - 1; k >= 0 && result.before.IsNone(); --k)
+                if (Passes(posts[k], colour)) {
+                    result.before = posts[k];
+                    result.before.colour = colour;
+                }
         }
         if (begin >= 0) {
             qsizetype i = begin;
@@ -324,6 +329,12 @@ int ReadingModel::ShowForward() {
     screen_ = forward.posts;
     next_ = forward.next;
     end_ = forward.end;
+    // The run read forward holds the start's page: the marker of the previous screen is often
+    // on it, and only otherwise are earlier pages read.
+    if (!forward.before.IsNone()) {
+        previous_ = forward.before;
+        return 1;
+    }
     BackwardResult backward;
     if (!BackwardScan(start_, 0, false, backward))
         return 0;

@@ -119,6 +119,9 @@ private:
         QList<ReadingPost> posts;
         ReadingPost next;
         ReadingPost end;
+        // The nearest shown post before the scan's start on the start's own page, when the
+        // first run read holds one: the previous screen's marker without a backward read.
+        ReadingPost before;
     };
     struct BackwardResult {
         QList<ReadingPost> posts;

@@ -534,18 +534,32 @@ QList<ScreenPicture> CShowContent::CollectPictures(const ShownPosts& posts, int 
     QList<ThreadPicture> pictures;
     if (!ListPageImages(setup_.dbFile, low, high, pictures))
         return found;
+    // Each under the first post with its page, author and time.
+    QList<std::pair<int, QString>> placed; // index in `posts`, address
     for (const ThreadPicture& picture : pictures) {
-        // Under the first post with its page, author and time.
         const auto post = std::find_if(posts.begin(), posts.end(), [&](const ShownPost& p) {
             return p.pageNo == picture.pageNo && p.author == picture.author &&
                    p.time == picture.time;
         });
-        if (post == posts.end())
-            continue;
-        const QString path = LocalPicture(picture.imgUrl);
-        const ScreenPicture placed{firstIndex + int(post - posts.begin()), path};
-        if (!path.isEmpty() && !found.contains(placed))
-            found.append(placed);
+        if (post != posts.end())
+            placed.append({int(post - posts.begin()), picture.imgUrl});
+    }
+    // The pictures not yet written out are written together, in one access to the file.
+    QStringList missing;
+    for (const auto& [index, address] : placed) {
+        const auto known = localPictures_.constFind(address);
+        if ((known == localPictures_.constEnd() || !QFile::exists(*known)) &&
+            !missing.contains(address))
+            missing.append(address);
+    }
+    if (missing.size() > 1)
+        localPictures_.insert(
+            ExtractImages(setup_.dbFile, missing, ProgramDirectory() + QStringLiteral("Img")));
+    for (const auto& [index, address] : placed) {
+        const QString path = LocalPicture(address);
+        const ScreenPicture picture{firstIndex + index, path};
+        if (!path.isEmpty() && !found.contains(picture))
+            found.append(picture);
     }
     return found;
 }

@@ -406,6 +406,24 @@ TEST_F(ThreadDatabaseTest, PicturesAreWrittenIntoTheFolderAndNeverReplaceAFile) 
     }
     EXPECT_EQ(byContent.values(png), (QList<QString>{"png", "png"}));
     EXPECT_EQ(byContent.count(gif), 4);
+
+    // Several at once: each downloaded one under its own address, with its own bytes; a
+    // quote in an address is an address like any other.
+    const QString quoted = QStringLiteral("http://img/it's.gif");
+    ASSERT_TRUE(SaveImageData(db, {Picture(1, "a", 4, quoted)}));
+    ASSERT_TRUE(RecordImageDownload(db, quoted, true, gif));
+    const QHash<QString, QString> several =
+        ExtractImages(db,
+                      {QStringLiteral("http://img/p.png"), QStringLiteral("http://img/never.jpg"),
+                       quoted, QStringLiteral("http://img/unknown.png")},
+                      home.File(QStringLiteral("several")));
+    ASSERT_EQ(several.size(), 2);
+    for (const auto& [address, bytes] :
+         {std::pair{QStringLiteral("http://img/p.png"), png}, std::pair{quoted, gif}}) {
+        QFile written(several.value(address));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << address.toStdString();
+        EXPECT_EQ(written.readAll(), bytes) << address.toStdString();
+    }
 }
 
 // A nearly full disk, as a file size limit in a child process (SIGXFSZ ignored, so a write
