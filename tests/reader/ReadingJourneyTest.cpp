@@ -229,8 +229,10 @@ TEST_F(ReadingJourney, AReadingWindowClosedAndOpenedAgainLeavesNothingBehind) {
                 after, (after - settled) / 12);
     // An open window holds some 14 MB of this heap, so even a tenth of one kept each round
     // shows; the measure itself moves by a few hundred kB (the server's records, the engine's
-    // bookkeeping).
-    EXPECT_LT(after - settled, 2 * 1024 * 1024);
+    // bookkeeping). A sanitizer's allocator keeps no such count (both read 0).
+    if (settled > 0) {
+        EXPECT_LT(after - settled, 2 * 1024 * 1024);
+    }
 }
 
 TEST_F(ReadingJourney, ReadingForwardAcrossTheGapOfALongThread) {
