@@ -129,9 +129,10 @@ bool WritePictureRows(const QString& dbFile, const QString& statement, const QSt
         return session.Fail(QStringLiteral("查询数据库文件准备失败："), rc, error);
     bool complete = true;
     const int at = addresses ? 1 : 0; // GetOK, FileExt, DATA
-    auto column = [&query](int at) {
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), at));
-        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), at)) : QString();
+    auto column = [&query](int index) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), index));
+        return value ? QString::fromUtf8(value, sqlite3_column_bytes(query.get(), index))
+                     : QString();
     };
     while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
         if (sqlite3_column_int(query.get(), at) == 0)
@@ -690,14 +691,6 @@ bool ListPageImages(const QString& dbFile, int firstPage, int lastPage,
     return true;
 }
 
-QString ExtractImage(const QString& dbFile, const QString& address, const QString& folder) {
-    QStringList paths;
-    WritePictureRows(
-        dbFile, FormatSql("select GetOK, FileExt, DATA from ImgData where ImgUrl='%s';", {address}),
-        folder, paths);
-    return paths.isEmpty() ? QString() : paths.last();
-}
-
 QHash<QString, QString> ExtractImages(const QString& dbFile, const QStringList& addresses,
                                       const QString& folder) {
     QHash<QString, QString> extracted;
@@ -717,6 +710,10 @@ QHash<QString, QString> ExtractImages(const QString& dbFile, const QStringList& 
     for (qsizetype i = 0; i < paths.size(); ++i)
         extracted.insert(found[i], paths[i]);
     return extracted;
+}
+
+QString ExtractImage(const QString& dbFile, const QString& address, const QString& folder) {
+    return ExtractImages(dbFile, {address}, folder).value(address);
 }
 
 int ExportAllImages(const QString& dbFile, const QString& folder) {

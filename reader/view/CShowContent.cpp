@@ -552,7 +552,7 @@ QList<ScreenPicture> CShowContent::CollectPictures(const ShownPosts& posts, int 
             !missing.contains(address))
             missing.append(address);
     }
-    if (missing.size() > 1)
+    if (!missing.isEmpty())
         localPictures_.insert(
             ExtractImages(setup_.dbFile, missing, ProgramDirectory() + QStringLiteral("Img")));
     for (const auto& [index, address] : placed) {
